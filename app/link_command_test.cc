@@ -1,0 +1,177 @@
+#include "app/link_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "names/file_name_rules.h"
+#include "platform/run_time_failure.h"
+#include "tests/fake_os.h"
+
+namespace quorvel {
+namespace {
+
+const char kUsage[] =
+    "\r\nCreate HardLink File.\r\n ex.>quorvel OrgLink [CreateLink]\r\n\r\nby mirelane\r\n";
+
+std::string Block(const std::string& org, const std::string& new_link) {
+  return "org: " + org + "\r\nnew: " + new_link + "\r\n\r\n";
+}
+
+// C:\work holding the files a.txt and b.txt and the directory d.
+struct Work {
+  Work() {
+    os.cwd = "C:\\work";
+    os.AddDirectory("C:\\work");
+    os.AddFile("C:\\work\\a.txt", "A");
+    os.AddFile("C:\\work\\b.txt", "B");
+    os.AddDirectory("C:\\work\\d");
+  }
+  uint32_t Run(std::vector<std::string> arguments) {
+    os.arguments = std::move(arguments);
+    return os.RunToExit([&] { RunProcess(os); });
+  }
+  FakeOs os;
+};
+
+class LinkCommandTest : public ::testing::Test {
+ protected:
+  uint32_t Run(std::vector<std::string> arguments) { return work_.Run(std::move(arguments)); }
+  bool Exists(const std::string& name) { return os_.files.count(name) != 0; }
+
+  Work work_;
+  FakeOs& os_ = work_.os;
+};
+
+TEST_F(LinkCommandTest, EveryOutcomeHasItsReportAndStatus) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string report;
+    uint32_t status;
+  };
+  const Row rows[] = {
+      {"no argument", {}, kUsage, 1},
+      {"drives differ", {"C:\\a.txt", "D:\\b.txt"},
+       Block("C:\\a.txt", "D:\\b.txt") + "\"C:\" != \"D:\"\r\n", 4},
+      {"drive case kept in the mismatch line", {"c:\\work\\a.txt", "\\\\srv\\s\\x"},
+       Block("c:\\work\\a.txt", "\\\\srv\\s\\x") + "\"c:\" != \"\\\\srv\\s\"\r\n", 4},
+      {"org missing", {"missing.txt", "x.txt"},
+       Block("C:\\work\\missing.txt", "C:\\work\\x.txt") + "ng. OrgLink not Found.\r\n", 2},
+      {"org is a directory", {"d", "x.txt"},
+       Block("C:\\work\\d", "C:\\work\\x.txt") + "ng. OrgLink not Found.\r\n", 2},
+      {"new exists", {"a.txt", "b.txt"},
+       Block("C:\\work\\a.txt", "C:\\work\\b.txt") + "ng. NewLink Exists.\r\n", 3},
+      {"new is a directory", {"a.txt", "d"},
+       Block("C:\\work\\a.txt", "C:\\work\\d") + "create... ng.\r\n", 99},
+      {"created", {"a.txt", "c.txt"},
+       Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ok.\r\n", 0},
+      {"default name", {"a.txt"},
+       Block("C:\\work\\a.txt", "C:\\work\\a_HardLink1.txt") + "create... ok.\r\n", 0},
+      {"third argument ignored", {"a.txt", "c.txt", "zzz"},
+       Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ok.\r\n", 0},
+      {"same drive, case ignored", {"C:\\work\\a.txt", "c:\\work\\e.txt"},
+       Block("C:\\work\\a.txt", "c:\\work\\e.txt") + "create... ok.\r\n", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Work fresh;
+    EXPECT_EQ(fresh.Run(row.arguments), row.status);
+    EXPECT_EQ(fresh.os.stdout_bytes, row.report);
+    EXPECT_EQ(fresh.os.stderr_bytes, "");
+  }
+}
+
+TEST_F(LinkCommandTest, AnExistingNewLinkIsNeverTouched) {
+  EXPECT_EQ(Run({"a.txt", "b.txt"}), 3u);
+  EXPECT_EQ(os_.files["C:\\work\\b.txt"].content, "B");
+  for (const std::string& entry : os_.log) EXPECT_EQ(entry.rfind("link", 0), std::string::npos);
+}
+
+TEST_F(LinkCommandTest, ANameTakenAfterTheChecksIsRefused) {
+  // Another process creates NewLink between the check and the call.
+  os_.during_link = [&] { os_.AddFile("C:\\work\\c.txt", "theirs"); };
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 99u);
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
+  EXPECT_EQ(os_.files["C:\\work\\c.txt"].content, "theirs");
+}
+
+TEST_F(LinkCommandTest, AFailedOkOnAConsoleEndsWith95AndTheLink) {
+  os_.stdout_type = FileType::kChar;
+  // Block lines, "create... ", then "ok." fails.
+  os_.stdout_writes = {true, true, true, true, false};
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
+  EXPECT_TRUE(Exists("C:\\work\\c.txt"));
+  EXPECT_EQ(os_.stderr_bytes, "");
+}
+
+TEST_F(LinkCommandTest, AnOperatingSystemExceptionWhileLinkingEndsWith95) {
+  os_.during_link = [] { throw OsException(OsException::kAccessViolation); };
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
+  EXPECT_FALSE(Exists("C:\\work\\c.txt"));
+}
+
+TEST_F(LinkCommandTest, AFailureWritingTheClosingNgGoesToTheDefaultHandler) {
+  os_.stdout_type = FileType::kChar;
+  // "create... " fails at its flush, then the "ng." after it fails too.
+  os_.stdout_writes = {true, true, true, false, false};
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt"));
+  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 112)\r\n");
+  EXPECT_FALSE(Exists("C:\\work\\c.txt"));
+}
+
+// A disk file that refuses every write, like one on a full disk.
+class RefusingFileTest : public LinkCommandTest {
+ protected:
+  RefusingFileTest() { os_.stdout_writes.assign(16, false); }
+};
+
+TEST_F(RefusingFileTest, AShortReportIsLostAndTheStatusStays) {
+  EXPECT_EQ(Run({"missing.txt", "x.txt"}), 2u);
+  EXPECT_EQ(os_.stdout_bytes, "");
+  EXPECT_EQ(os_.stdout_chunks.size(), 1u);  // the shut-down write-out
+  EXPECT_EQ(os_.stderr_bytes, "");
+}
+
+TEST_F(RefusingFileTest, TheCreationStageFailsAtItsFlush) {
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_FALSE(Exists("C:\\work\\c.txt"));
+  EXPECT_EQ(os_.stdout_chunks,
+            (std::vector<std::string>{Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ",
+                                      "ng.\r\n"}));
+  EXPECT_EQ(os_.stderr_bytes, "");
+}
+
+TEST_F(RefusingFileTest, ALongNameBlockFailsBeforeTheCreationStage) {
+  const std::string org = "C:\\work\\" + std::string(120, 'o') + ".txt";
+  os_.AddFile(org);
+  EXPECT_EQ(Run({org, "c.txt"}), 1u);
+  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 112)\r\n");
+  EXPECT_FALSE(Exists("C:\\work\\c.txt"));
+  for (const std::string& chunk : os_.stdout_chunks) EXPECT_EQ(chunk.find("create"), std::string::npos);
+}
+
+TEST_F(LinkCommandTest, WithoutStandardOutputTheReportGoesToStandardError) {
+  os_.stdout_handle = kInvalidHandle;
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
+  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 105)\r\n");
+  EXPECT_FALSE(Exists("C:\\work\\c.txt"));
+}
+
+TEST_F(LinkCommandTest, StartUpLoadsTheLeadByteSet) {
+  os_.dbcs = true;
+  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
+  std::copy(std::begin(cp932), std::end(cp932), os_.lead_bounds);
+  os_.AddFile("C:\\work\\\x95\\.txt");  // 表.txt
+  EXPECT_EQ(Run({"\x95\\.txt"}), 0u);
+  EXPECT_TRUE(Exists("C:\\work\\\x95\\_HardLink1.txt"));
+  const uint8_t none[12] = {};
+  LoadLeadByteSet(false, none);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,123 @@
+#include "names/file_name_rules.h"
+
+#include <bitset>
+
+#include "platform/os.h"
+
+namespace quorvel {
+namespace {
+
+bool g_double_byte = false;
+std::bitset<256> g_lead_bytes;
+
+unsigned char ByteAt(std::string_view text, std::size_t p) {
+  return static_cast<unsigned char>(text[p - 1]);
+}
+
+}  // namespace
+
+void LoadLeadByteSet(bool dbcs_enabled, const uint8_t (&bounds)[12]) {
+  g_double_byte = dbcs_enabled;
+  g_lead_bytes.reset();
+  if (!dbcs_enabled) return;
+  for (int i = 0; i < 12; i += 2) {
+    const unsigned low = bounds[i];
+    const unsigned high = bounds[i + 1];
+    if (low == 0 && high == 0) break;
+    for (unsigned b = low; b <= high; ++b) g_lead_bytes.set(b);
+  }
+}
+
+void LoadLeadByteSet(Os& os) {
+  uint8_t bounds[12] = {};
+  const bool enabled = os.DbcsEnabled();
+  if (enabled && !os.LeadByteBounds(bounds)) {
+    for (auto& b : bounds) b = 0;
+  }
+  LoadLeadByteSet(enabled, bounds);
+}
+
+bool IsDoubleByte() { return g_double_byte; }
+
+bool IsLeadByte(unsigned char byte) { return g_lead_bytes.test(byte); }
+
+bool IsTrailByte(std::string_view text, std::size_t p) {
+  if (!g_double_byte) return false;
+  if (p <= 1 || p > text.size() || ByteAt(text, p) == 0) return false;
+  std::size_t run = 0;
+  for (std::size_t q = p - 1; q >= 1 && IsLeadByte(ByteAt(text, q)); --q) ++run;
+  return run % 2 == 1;
+}
+
+std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view text) {
+  std::size_t p = text.size();
+  while (p >= 1) {
+    const unsigned char b = ByteAt(text, p);
+    if (b != 0 && delimiters.find(static_cast<char>(b)) != std::string_view::npos) {
+      if (!IsTrailByte(text, p)) return p;
+      // The trail byte and its lead byte are passed over together.
+      p -= 2;
+      continue;
+    }
+    --p;
+  }
+  return 0;
+}
+
+std::string DrivePart(std::string_view name) {
+  const std::size_t length = name.size();
+  if (length >= 2 && name[1] == ':') return std::string(name.substr(0, 2));
+  if (length >= 2 && name[0] == '\\' && name[1] == '\\') {
+    std::size_t i = 3;
+    int count = 0;
+    while (i < length && count < 2) {
+      if (ByteAt(name, i) == '\\') ++count;
+      if (count < 2) ++i;
+    }
+    if (i <= length && ByteAt(name, i) == '\\') --i;
+    return std::string(name.substr(0, i));
+  }
+  return std::string();
+}
+
+std::string DirectoryPart(std::string_view name) {
+  return std::string(name.substr(0, RightmostDelimiter(kPathDelimiters, name)));
+}
+
+std::string NamePart(std::string_view name) {
+  return std::string(name.substr(RightmostDelimiter(kPathDelimiters, name)));
+}
+
+std::string ExtensionPart(std::string_view name) {
+  const std::size_t p = RightmostDelimiter(kExtensionDelimiters, name);
+  if (p > 0 && name[p - 1] == '.') return std::string(name.substr(p - 1));
+  return std::string();
+}
+
+std::string StripExtension(std::string_view name) {
+  const std::size_t p = RightmostDelimiter(kExtensionDelimiters, name);
+  if (p > 0 && name[p - 1] == '.') return std::string(name.substr(0, p - 1));
+  return std::string(name);
+}
+
+std::string WithTrailingBackslash(std::string_view text) {
+  std::string result(text);
+  const std::size_t p = text.size();
+  const bool own_backslash = p > 0 && ByteAt(text, p) == '\\' && !IsTrailByte(text, p) &&
+                             !(g_double_byte && IsLeadByte('\\'));
+  if (!own_backslash) result.push_back('\\');
+  return result;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace quorvel

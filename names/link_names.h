@@ -1,0 +1,49 @@
+// The two names the link command works with, built from the text rules and
+// three system queries: current directory, full name, file attributes.
+#ifndef QUORVEL_NAMES_LINK_NAMES_H_
+#define QUORVEL_NAMES_LINK_NAMES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+class Os;
+
+// The current directory is read into 261 bytes; a full name is made in 260,
+// so a full name made here has at most 259 bytes.
+inline constexpr std::size_t kCurrentDirectoryBufferSize = 261;
+inline constexpr std::size_t kFullNameBufferSize = 260;
+
+// The name to use for one command-line argument.
+// An argument with a drive part is returned as typed, neither made full nor
+// tested:  "C:\a\..\b.txt" => "C:\a\..\b.txt",  "\\srv\share\x" => same.
+// Otherwise it is appended to the current directory (with one trailing
+// backslash) and made full:  cwd C:\work, "a.txt" => full of "C:\work\a.txt";
+// cwd C:\work, "\x" => full of "C:\work\\x".
+// Empty when the current directory cannot be read or is longer than 260
+// bytes, when the full-name query fails, or when the full name would not fit
+// 259 bytes: such a name then fails the checks that follow.
+std::string ResolveArgument(Os& os, std::string_view argument);
+
+// The first name DirectoryPart\ + StripExtension(NamePart) + "_HardLink" + n
+// + ExtensionPart, for n = 1, 2, ..., that is not an existing file:
+//   "C:\dir\archive.tar.gz" => "C:\dir\archive.tar_HardLink1.gz"
+//   "C:\dir\.cfg" => "C:\dir\_HardLink1.cfg"   "C:foo" => "C:\foo_HardLink1"
+//   "" => "\_HardLink1"
+// The counter is a signed 32-bit integer; the search stops at 2147483647 and
+// answers that candidate even when it is taken, so the existing-name check
+// reports it instead of the counter overflowing.
+std::string MakeDefaultLinkName(Os& os, std::string_view org_link);
+// The same search from `first_counter` on (the tool starts at 1), so that a
+// test can reach the limit without two billion queries.
+std::string MakeDefaultLinkName(Os& os, std::string_view org_link, int32_t first_counter);
+
+// Whether name is an existing file that is not a directory, by one attribute
+// query with the name unchanged.
+bool IsExistingFile(Os& os, std::string_view name);
+
+}  // namespace quorvel
+
+#endif  // QUORVEL_NAMES_LINK_NAMES_H_

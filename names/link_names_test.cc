@@ -1,0 +1,181 @@
+#include "names/link_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "names/file_name_rules.h"
+#include "tests/fake_os.h"
+
+namespace quorvel {
+namespace {
+
+class LinkNamesTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    const uint8_t none[12] = {};
+    LoadLeadByteSet(false, none);
+  }
+  // The text handed to the full-name query, answered as given.
+  std::string JoinedText(const std::string& cwd, const std::string& argument) {
+    FakeOs os;
+    os.cwd = cwd;
+    std::string handed;
+    os.full_path = [&](std::string_view name, char (&buffer)[260]) {
+      handed = std::string(name);
+      std::memcpy(buffer, name.data(), name.size());
+      return static_cast<uint32_t>(name.size());
+    };
+    EXPECT_EQ(ResolveArgument(os, argument), handed);
+    return handed;
+  }
+};
+
+TEST_F(LinkNamesTest, RelativeArgumentsAreJoinedToTheCurrentDirectory) {
+  struct Row {
+    const char* cwd;
+    const char* argument;
+    const char* joined;
+  };
+  const Row rows[] = {
+      {"C:\\work", "a.txt", "C:\\work\\a.txt"},
+      {"C:\\", "a.txt", "C:\\a.txt"},
+      {"\\\\srv\\share\\dir", "a.txt", "\\\\srv\\share\\dir\\a.txt"},
+      {"C:\\work", "\\x\\y.txt", "C:\\work\\\\x\\y.txt"},
+      {"C:\\work", "sub/a.txt", "C:\\work\\sub/a.txt"},
+      {"C:\\work", "..\\a.txt", "C:\\work\\..\\a.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.cwd) + " + " + row.argument);
+    EXPECT_EQ(JoinedText(row.cwd, row.argument), row.joined);
+  }
+}
+
+TEST_F(LinkNamesTest, ArgumentsWithADrivePartStayAsTyped) {
+  for (const char* argument : {"C:\\dir\\..\\f.txt", "C:b.txt", "\\\\srv\\share\\x", "1:x", "\\\\"}) {
+    SCOPED_TRACE(argument);
+    FakeOs os;
+    EXPECT_EQ(ResolveArgument(os, argument), argument);
+    EXPECT_TRUE(os.log.empty()) << "queried " << os.log.front();
+  }
+}
+
+TEST_F(LinkNamesTest, ResolvedNamesAreMadeFull) {
+  FakeOs os;
+  os.cwd = "C:\\work\\sub";
+  EXPECT_EQ(ResolveArgument(os, "..\\a.txt"), "C:\\work\\a.txt");
+  EXPECT_EQ(ResolveArgument(os, "./b/c."), "C:\\work\\sub\\b\\c");
+}
+
+TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryCannotBeUsed) {
+  struct Row {
+    const char* what;
+    std::optional<uint32_t> cwd_answer;
+    uint32_t full_answer;
+  };
+  const Row rows[] = {
+      {"current directory fails", 0u, 5},
+      {"current directory too long", 300u, 5},
+      {"current directory exactly 261 needed", 261u, 5},
+      {"full name fails", std::nullopt, 0},
+      {"full name needs 260", std::nullopt, 260},
+      {"full name needs more", std::nullopt, 4000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeOs os;
+    os.cwd_answer = row.cwd_answer;
+    os.full_path = [&](std::string_view, char (&buffer)[260]) {
+      std::memset(buffer, 'x', sizeof buffer);  // never read when it does not fit
+      return row.full_answer;
+    };
+    EXPECT_EQ(ResolveArgument(os, "a.txt"), "");
+  }
+}
+
+TEST_F(LinkNamesTest, ResolveTakesAFullNameOf259Bytes) {
+  FakeOs os;
+  const std::string long_name = "C:\\" + std::string(256, 'n');
+  ASSERT_EQ(long_name.size(), 259u);
+  os.full_path = [&](std::string_view, char (&buffer)[260]) {
+    std::memcpy(buffer, long_name.c_str(), long_name.size() + 1);
+    return static_cast<uint32_t>(long_name.size());
+  };
+  EXPECT_EQ(ResolveArgument(os, "a"), long_name);
+}
+
+TEST_F(LinkNamesTest, DefaultNamesForEachNameShape) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"C:\\dir\\file.txt", "C:\\dir\\file_HardLink1.txt"},
+      {"C:\\dir\\archive.tar.gz", "C:\\dir\\archive.tar_HardLink1.gz"},
+      {"C:\\dir\\README", "C:\\dir\\README_HardLink1"},
+      {"C:\\dir\\.cfg", "C:\\dir\\_HardLink1.cfg"},
+      {"C:\\dir.old\\file", "C:\\dir.old\\file_HardLink1"},
+      {"C:foo", "C:\\foo_HardLink1"},
+      {"", "\\_HardLink1"},
+      {"\\\\srv\\share\\a.b", "\\\\srv\\share\\a_HardLink1.b"},
+  };
+  for (const auto& [org, expected] : rows) {
+    SCOPED_TRACE(org);
+    FakeOs os;
+    EXPECT_EQ(MakeDefaultLinkName(os, org), expected);
+    EXPECT_EQ(os.attribute_queries, std::vector<std::string>{expected});
+  }
+}
+
+TEST_F(LinkNamesTest, DefaultNameSkipsTakenFilesButNotDirectories) {
+  FakeOs os;
+  for (int n = 1; n <= 9; ++n) os.AddFile("C:\\dir\\file_HardLink" + std::to_string(n) + ".txt");
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\dir\\file.txt"), "C:\\dir\\file_HardLink10.txt");
+  EXPECT_EQ(os.attribute_queries.size(), 10u);
+
+  FakeOs with_directory;
+  with_directory.AddDirectory("C:\\dir\\file_HardLink1.txt");
+  EXPECT_EQ(MakeDefaultLinkName(with_directory, "C:\\dir\\file.txt"), "C:\\dir\\file_HardLink1.txt");
+}
+
+TEST_F(LinkNamesTest, DefaultNameKeepsDoubleByteNamesWhole) {
+  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
+  LoadLeadByteSet(true, cp932);
+  FakeOs os;
+  // C:\表\ソ.txt: both trail bytes are 0x5C.
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\\x95\\\\\x83\\.txt"),
+            "C:\\\x95\\\\\x83\\_HardLink1.txt");
+  // C:表: the name part is 表, not the empty text after its 0x5C.
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\x95\\"), "C:\\\x95\\_HardLink1");
+}
+
+// The counter stops at the last signed 32-bit value; that candidate is
+// answered even though it is taken, and the driver's check reports it.
+class EveryNameTakenOs : public FakeOs {
+ public:
+  uint32_t FileAttributes(std::string_view name) override {
+    queried.emplace_back(name);
+    return 0x20;
+  }
+  std::vector<std::string> queried;
+};
+
+TEST_F(LinkNamesTest, DefaultNameStopsAtTheCounterLimit) {
+  EveryNameTakenOs os;
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\a.txt", 2147483645), "C:\\a_HardLink2147483647.txt");
+  EXPECT_EQ(os.queried, (std::vector<std::string>{"C:\\a_HardLink2147483645.txt",
+                                                  "C:\\a_HardLink2147483646.txt",
+                                                  "C:\\a_HardLink2147483647.txt"}));
+  EXPECT_TRUE(IsExistingFile(os, "C:\\a_HardLink2147483647.txt"));
+}
+
+TEST_F(LinkNamesTest, IsExistingFileMeansAFileNotADirectory) {
+  FakeOs os;
+  os.AddFile("C:\\work\\a.txt");
+  os.AddDirectory("C:\\work\\d");
+  EXPECT_TRUE(IsExistingFile(os, "C:\\work\\a.txt"));
+  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\d"));
+  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\missing"));
+  EXPECT_FALSE(IsExistingFile(os, ""));
+  EXPECT_EQ(os.attribute_queries.back(), "");  // the empty name is asked too
+}
+
+}  // namespace
+}  // namespace quorvel

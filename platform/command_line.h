@@ -1,0 +1,34 @@
+// Cutting a raw Windows command line into items.
+//
+// - Before each item, bytes 1..32 and pairs of touching double quotes are
+//   skipped, repeatedly.
+// - An item runs to a byte 1..32 outside a quoted run, or to the end. A
+//   double quote opens a quoted run that ends at the next double quote or at
+//   the end; the quotes are dropped, and touching runs form one item:
+//     a""b => ab     "C:\My Files\"x => C:\My Files\x
+// - Backslash is an ordinary byte: "C:\dir\" keeps its backslash.
+// - The line is stepped by whole characters with `next` (CharNextA), so a
+//   double-byte character is never cut.
+#ifndef QUORVEL_PLATFORM_COMMAND_LINE_H_
+#define QUORVEL_PLATFORM_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// Answers the start of the character after the one at `p`; at the
+// terminating zero it answers `p`.
+using CharStepper = const char* (*)(const char* p);
+
+// Steps one byte at a time, as a single-byte code page does.
+const char* NextSingleByteChar(const char* p);
+
+// The items after the first (the program's own name), up to the first empty
+// item, which can only stand at the end of the line:
+//   prog a "" b  => {a, b}      prog "" => {}      prog a " => {a}
+std::vector<std::string> SplitCommandLine(const char* line, CharStepper next);
+
+}  // namespace quorvel
+
+#endif  // QUORVEL_PLATFORM_COMMAND_LINE_H_

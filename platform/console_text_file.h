@@ -1,0 +1,67 @@
+// The buffered text file behind standard output, over the raw services of Os.
+//
+// - Opened at the first write, on StdHandle(kOutput). Opening fails for an
+//   invalid handle, or for a handle of unknown type, which is then closed.
+//   Every write to a file that failed to open records 105 and stores nothing.
+// - 128-byte buffer: a write stores its bytes in order and writes the buffer
+//   out whenever it is full. A line end writes it out only on a character
+//   device; Flush always does.
+// - A failed write-out empties the buffer all the same (its bytes are lost),
+//   records the system's error code, and the write in progress stores none
+//   of its remaining bytes. One record: a later error replaces an earlier one.
+// - OutputTest raises EInOutError with the recorded code and clears it.
+// - WriteOutAtShutdown records its error, which nobody tests.
+#ifndef QUORVEL_PLATFORM_CONSOLE_TEXT_FILE_H_
+#define QUORVEL_PLATFORM_CONSOLE_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/os.h"
+
+namespace quorvel {
+
+class ConsoleTextFile {
+ public:
+  static constexpr std::size_t kBufferSize = 128;
+  static constexpr uint32_t kNotOpenForOutput = 105;
+
+  explicit ConsoleTextFile(Os& os) : os_(os) {}
+  ConsoleTextFile(const ConsoleTextFile&) = delete;
+  ConsoleTextFile& operator=(const ConsoleTextFile&) = delete;
+
+  void Write(std::string_view text);
+  // CR LF.
+  void WriteLineEnd();
+  void Flush();
+  // Throws EInOutError when an error was recorded since the last test.
+  void OutputTest();
+  void WriteOutAtShutdown();
+
+  // The recorded error code, 0 for none.
+  uint32_t recorded_error() const { return error_; }
+  std::size_t buffered() const { return used_; }
+
+ private:
+  enum class State { kUnopened, kOpen, kFailed };
+
+  bool EnsureOpen();
+  // Writes the buffer out and empties it; false after a failure.
+  bool WriteOut();
+
+  Os& os_;
+  State state_ = State::kUnopened;
+  Handle handle_ = kInvalidHandle;
+  bool char_device_ = false;
+  uint32_t error_ = 0;
+  std::size_t used_ = 0;
+  char buffer_[kBufferSize];
+};
+
+// One report line: the text, CR LF, then one output test.
+void WriteReportLine(ConsoleTextFile& out, std::string_view text);
+
+}  // namespace quorvel
+
+#endif  // QUORVEL_PLATFORM_CONSOLE_TEXT_FILE_H_

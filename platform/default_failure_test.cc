@@ -1,0 +1,54 @@
+#include "platform/default_failure.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console_text_file.h"
+#include "platform/run_time_failure.h"
+#include "tests/fake_os.h"
+
+namespace quorvel {
+namespace {
+
+TEST(DefaultFailureTest, ReportsOnStandardErrorAndExitsWithOne) {
+  FakeOs os;
+  ConsoleTextFile out(os);
+  out.Write("org: x\r\n");  // still buffered: the handler's flush puts it out
+  EXPECT_EQ(os.RunToExit([&] { HandleUnhandledFailure(os, out, EInOutError(31)); }), 1u);
+  EXPECT_EQ(os.stdout_bytes, "org: x\r\n");
+  EXPECT_EQ(os.stderr_bytes, "oem(quorvel: I/O error 31)\r\n");
+  EXPECT_EQ(os.log.front(), "type 1");
+  EXPECT_EQ(os.log.back(), "filter I/O error 31");
+}
+
+TEST(DefaultFailureTest, AFailedFlushIsReportedInstead) {
+  FakeOs os;
+  os.stdout_writes = {false};
+  os.write_error = 112;
+  ConsoleTextFile out(os);
+  out.Write("org: x\r\n");
+  EXPECT_EQ(os.RunToExit([&] {
+    HandleUnhandledFailure(os, out, OsException(OsException::kAccessViolation));
+  }), 1u);
+  EXPECT_EQ(os.stderr_bytes, "oem(quorvel: I/O error 112)\r\n");
+}
+
+TEST(DefaultFailureTest, NamesOperatingSystemExceptionsByTheirCode) {
+  EXPECT_EQ(FailureReport(OsException(OsException::kAccessViolation)),
+            "quorvel: access violation (exception C0000005)");
+  EXPECT_EQ(FailureReport(OsException(0xC00000FD)), "quorvel: exception C00000FD");
+}
+
+TEST(DefaultFailureTest, ADecliningFilterEndsTheRunSilently) {
+  FakeOs os;
+  os.filter_answer = kExceptionContinueSearch;
+  ConsoleTextFile out(os);
+  out.Write("org: x\r\n");
+  EXPECT_EQ(os.RunToExit([&] {
+    HandleUnhandledFailure(os, out, OsException(OsException::kAccessViolation));
+  }), OsException::kAccessViolation);
+  EXPECT_EQ(os.stdout_chunks.size(), 0u);
+  EXPECT_EQ(os.stderr_bytes, "");
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,198 @@
+#include "platform/full_path_name.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// One character: a single byte, or a lead and a trail byte packed above 0xFF
+// so that no comparison with a delimiter can match it.
+using Char = uint32_t;
+using Chars = std::vector<Char>;
+constexpr Char kDouble = 0x10000;
+
+Chars ToChars(std::string_view text, CharStepper next) {
+  // Stepping needs a terminating zero.
+  const std::string copy(text);
+  Chars chars;
+  chars.reserve(copy.size());
+  const char* p = copy.c_str();
+  const char* end = p + copy.size();
+  while (p < end) {
+    const char* after = next(p);
+    if (after <= p || after > end) after = p + 1;
+    if (after - p == 2) {
+      chars.push_back(kDouble | static_cast<unsigned char>(p[0]) << 8 |
+                      static_cast<unsigned char>(p[1]));
+    } else {
+      const Char c = static_cast<unsigned char>(*p);
+      chars.push_back(c == '/' ? Char{'\\'} : c);
+      after = p + 1;
+    }
+    p = after;
+  }
+  return chars;
+}
+
+std::string FromChars(const Chars& chars) {
+  std::string text;
+  text.reserve(chars.size());
+  for (Char c : chars) {
+    if (c & kDouble) text.push_back(static_cast<char>((c >> 8) & 0xFF));
+    text.push_back(static_cast<char>(c & 0xFF));
+  }
+  return text;
+}
+
+bool IsSep(const Chars& s, std::size_t i) { return i < s.size() && s[i] == '\\'; }
+
+// Where the part that ".." may not climb above ends: after "\\server\share\".
+std::size_t AfterShare(const Chars& s) {
+  std::size_t i = 2;
+  while (i < s.size() && s[i] != '\\') ++i;
+  while (IsSep(s, i)) ++i;
+  while (i < s.size() && s[i] != '\\') ++i;
+  while (IsSep(s, i)) ++i;
+  return i;
+}
+
+Char Upper(Char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+// Removes "." and ".." elements, doubled backslashes and trailing dots and
+// spaces from everything after `mark`.
+void Collapse(Chars& s, std::size_t mark) {
+  std::size_t w = std::max<std::size_t>(1, mark);
+  if (w <= s.size()) {
+    for (std::size_t r = w; r < s.size(); ++r) {
+      if (s[r] != '\\' || s[w - 1] != '\\') s[w++] = s[r];
+    }
+    s.resize(w);
+  }
+
+  std::size_t p = mark;
+  auto at = [&](std::size_t i) -> Char { return i < s.size() ? s[i] : 0; };
+  auto erase = [&](std::size_t from, std::size_t to) {
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(from),
+            s.begin() + static_cast<std::ptrdiff_t>(std::min(to, s.size())));
+  };
+  auto back_to_element_start = [&](std::size_t& q) {
+    while (q > mark && s[q - 1] != '\\') --q;
+  };
+
+  while (p < s.size()) {
+    if (s[p] == '.') {
+      if (at(p + 1) == '\\') {  // ".\"
+        erase(p, p + 2);
+        continue;
+      }
+      if (p + 1 == s.size()) {  // final "."
+        if (p > mark) --p;
+        s.resize(p);
+        continue;
+      }
+      if (at(p + 1) == '.') {
+        if (at(p + 2) == '\\') {  // "..\"
+          const std::size_t next = p + 3;
+          if (p > mark) {
+            --p;
+            back_to_element_start(p);
+          }
+          erase(p, next);
+          continue;
+        }
+        if (p + 2 == s.size()) {  // final ".."
+          if (p > mark) {
+            --p;
+            back_to_element_start(p);
+            if (p > mark) --p;
+          }
+          s.resize(p);
+          continue;
+        }
+      }
+    }
+    while (p < s.size() && s[p] != '\\') ++p;
+    if (p < s.size()) {
+      // An inner element loses one trailing dot.
+      if (p > mark && s[p - 1] == '.') {
+        erase(p - 1, p);
+      } else {
+        ++p;
+      }
+    }
+  }
+  while (p > mark && (s[p - 1] == ' ' || s[p - 1] == '.')) --p;
+  s.resize(p);
+}
+
+}  // namespace
+
+std::string FullPathText(std::string_view name, std::string_view current_directory,
+                         CharStepper next) {
+  if (name.empty()) return std::string();
+  if (name.substr(0, 4) == "\\\\?\\") return std::string(name);
+
+  const Chars in = ToChars(name, next);
+  const Chars cwd = ToChars(current_directory, next);
+  Chars full;
+  std::size_t mark = 0;
+
+  auto cwd_root = [&]() -> Chars {
+    if (IsSep(cwd, 0) && IsSep(cwd, 1)) {
+      Chars root(cwd.begin(), cwd.begin() + static_cast<std::ptrdiff_t>(AfterShare(cwd)));
+      if (root.empty() || root.back() != '\\') root.push_back('\\');
+      return root;
+    }
+    Chars root(cwd.begin(), cwd.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, cwd.size())));
+    root.push_back('\\');
+    return root;
+  };
+  auto under_cwd = [&](Chars::const_iterator from) {
+    full = cwd;
+    if (full.empty() || full.back() != '\\') full.push_back('\\');
+    mark = cwd_root().size();
+    full.insert(full.end(), from, in.end());
+  };
+
+  if (IsSep(in, 0) && IsSep(in, 1)) {
+    full = in;
+    if (in.size() >= 4 && in[2] == '.' && in[3] == '\\') {
+      mark = 4;
+    } else {
+      mark = AfterShare(in);
+    }
+  } else if (in.size() >= 2 && in[1] == ':') {
+    if (IsSep(in, 2)) {
+      full = in;
+      mark = 3;
+    } else if (cwd.size() >= 2 && cwd[1] == ':' && Upper(cwd[0]) == Upper(in[0])) {
+      under_cwd(in.begin() + 2);
+    } else {
+      full = {in[0], ':', '\\'};
+      full.insert(full.end(), in.begin() + 2, in.end());
+      mark = 3;
+    }
+  } else if (IsSep(in, 0)) {
+    full = cwd_root();
+    mark = full.size();
+    full.insert(full.end(), in.begin() + 1, in.end());
+  } else {
+    under_cwd(in.begin());
+  }
+  Collapse(full, std::min(mark, full.size()));
+  return FromChars(full);
+}
+
+uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
+                          CharStepper next, char* buffer, uint32_t size) {
+  const std::string full = FullPathText(name, current_directory, next);
+  if (full.empty()) return 0;
+  if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
+  std::memcpy(buffer, full.data(), full.size());
+  buffer[full.size()] = '\0';
+  return static_cast<uint32_t>(full.size());
+}
+
+}  // namespace quorvel

@@ -1,0 +1,256 @@
+// Os on a POSIX system, answering as Windows would on a machine that Wine
+// maps: the root is drive Z:, "/home/u" reads as "Z:\home\u".
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <limits.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bitset>
+#include <cstring>
+#include <optional>
+
+#include "platform/full_path_name.h"
+#include "platform/os.h"
+#include "platform/run_time_failure.h"
+
+namespace quorvel {
+namespace {
+
+// The Windows double-byte code pages, by the names the C library gives
+// their character sets, with GetCPInfo's lead-byte bounds.
+struct DoubleByteCodePage {
+  const char* codeset;
+  uint8_t bounds[12];
+};
+constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
+    {"SHIFT_JIS", {0x81, 0x9F, 0xE0, 0xFC}}, {"SJIS", {0x81, 0x9F, 0xE0, 0xFC}},
+    {"CP932", {0x81, 0x9F, 0xE0, 0xFC}},     {"WINDOWS-31J", {0x81, 0x9F, 0xE0, 0xFC}},
+    {"GBK", {0x81, 0xFE}},                   {"CP936", {0x81, 0xFE}},
+    {"CP949", {0x81, 0xFE}},                 {"UHC", {0x81, 0xFE}},
+    {"BIG5", {0x81, 0xFE}},                  {"CP950", {0x81, 0xFE}},
+    {"BIG5-HKSCS", {0x81, 0xFE}},
+};
+
+std::bitset<256> g_lead_bytes;
+
+// CharNextA over the code page found at start-up.
+const char* NextChar(const char* p) {
+  if (*p == '\0') return p;
+  if (g_lead_bytes.test(static_cast<unsigned char>(*p)) && p[1] != '\0') return p + 2;
+  return p + 1;
+}
+
+constexpr uint32_t kMaxAnsiName = 260;  // what the ANSI services convert
+
+class PosixOs final : public Os {
+ public:
+  PosixOs(int argc, char** argv) : argc_(argc), argv_(argv) {
+    // A reader that went away is a failed write, as on Windows, not a signal.
+    signal(SIGPIPE, SIG_IGN);
+  }
+
+  // --- Command line
+  std::vector<std::string> CommandLineArguments() override {
+    std::vector<std::string> items;
+    for (int i = 1; i < argc_; ++i) {
+      if (argv_[i][0] != '\0') items.emplace_back(argv_[i]);
+    }
+    return items;
+  }
+
+  // --- Code page
+  bool DbcsEnabled() override { return CodePage() != nullptr; }
+
+  bool LeadByteBounds(uint8_t (&bounds)[12]) override {
+    const DoubleByteCodePage* page = CodePage();
+    std::memset(bounds, 0, sizeof bounds);
+    if (page != nullptr) std::memcpy(bounds, page->bounds, sizeof bounds);
+    return true;
+  }
+
+  // --- File system
+  uint32_t CurrentDirectory(char (&buffer)[261]) override {
+    const std::optional<std::string>& directory = WindowsCurrentDirectory();
+    if (!directory) return 0;
+    if (directory->size() + 1 > sizeof buffer) return static_cast<uint32_t>(directory->size() + 1);
+    std::memcpy(buffer, directory->c_str(), directory->size() + 1);
+    return static_cast<uint32_t>(directory->size());
+  }
+
+  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
+    return FullPathNameInto(name, CurrentDirectoryOrRoot(), NextChar, buffer, sizeof buffer);
+  }
+
+  uint32_t FileAttributes(std::string_view name) override {
+    std::string path;
+    struct stat st;
+    if (name.size() > kMaxAnsiName || !ToPosixPath(name, &path) || stat(path.c_str(), &st) != 0) {
+      return kInvalidFileAttributes;
+    }
+    return S_ISDIR(st.st_mode) ? kFileAttributeDirectory : 0x20;  // ARCHIVE
+  }
+
+  bool CreateLink(std::string_view new_link, std::string_view org_link) override {
+    std::string new_path, org_path;
+    return ToPosixPath(new_link, &new_path) && ToPosixPath(org_link, &org_path) &&
+           linkat(AT_FDCWD, org_path.c_str(), AT_FDCWD, new_path.c_str(), 0) == 0;
+  }
+
+  // --- Standard handles
+  Handle StdHandle(StdStream stream) override {
+    const int fd = stream == StdStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return kInvalidHandle;
+    if (fd == STDOUT_FILENO) stdout_mode_ = st.st_mode;
+    return fd;
+  }
+
+  FileType FileTypeOf(Handle handle) override {
+    mode_t mode;
+    if (handle == STDOUT_FILENO && stdout_mode_) {
+      mode = *stdout_mode_;
+    } else {
+      struct stat st;
+      if (fstat(static_cast<int>(handle), &st) != 0) return FileType::kUnknown;
+      mode = st.st_mode;
+    }
+    if (S_ISCHR(mode)) return FileType::kChar;
+    if (S_ISREG(mode) || S_ISBLK(mode)) return FileType::kDisk;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileType::kPipe;
+    return FileType::kUnknown;
+  }
+
+  bool Write(Handle handle, const char* data, std::size_t size) override {
+    while (size > 0) {
+      const ssize_t n = write(static_cast<int>(handle), data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        last_error_ = static_cast<uint32_t>(errno);
+        return false;
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  uint32_t LastError() override { return last_error_; }
+
+  void Close(Handle handle) override { close(static_cast<int>(handle)); }
+
+  // --- Failures and exit
+  void SetOsExceptionHandler(OsExceptionHandler handler, void* context) override {
+    handler_ = handler;
+    handler_context_ = context;
+    struct sigaction action {};
+    action.sa_sigaction = OnSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
+
+  int ExceptionFilter(const RunTimeFailure&) override { return kExceptionExecuteHandler; }
+
+  std::string ToOem(std::string_view text) override { return std::string(text); }
+
+  [[noreturn]] void Exit(uint32_t status) override { _exit(static_cast<int>(status)); }
+
+ private:
+  static void OnSignal(int signal_number, siginfo_t*, void*) {
+    uint32_t code = OsException::kAccessViolation;
+    if (signal_number == SIGILL) code = OsException::kIllegalInstruction;
+    if (signal_number == SIGFPE) code = OsException::kIntegerDivideByZero;
+    if (signal_number == SIGBUS) code = OsException::kInPageError;
+    handler_(OsException(code), handler_context_);
+    _exit(1);
+  }
+
+  const DoubleByteCodePage* CodePage() {
+    if (!code_page_checked_) {
+      code_page_checked_ = true;
+      setlocale(LC_CTYPE, "");
+      const char* codeset = nl_langinfo(CODESET);
+      for (const auto& page : kDoubleByteCodePages) {
+        if (codeset != nullptr && strcasecmp(codeset, page.codeset) == 0) code_page_ = &page;
+      }
+      if (code_page_ != nullptr) {
+        for (int i = 0; i < 12 && (code_page_->bounds[i] | code_page_->bounds[i + 1]); i += 2) {
+          for (unsigned b = code_page_->bounds[i]; b <= code_page_->bounds[i + 1]; ++b) {
+            g_lead_bytes.set(b);
+          }
+        }
+      }
+    }
+    return code_page_;
+  }
+
+  // "/home/u" as "Z:\home\u"; read once, since nothing here changes it.
+  const std::optional<std::string>& WindowsCurrentDirectory() {
+    if (!cwd_checked_) {
+      cwd_checked_ = true;
+      char path[PATH_MAX];
+      if (getcwd(path, sizeof path) != nullptr && path[0] == '/') {
+        std::string windows = "Z:";
+        for (const char* p = path; *p; ++p) windows.push_back(*p == '/' ? '\\' : *p);
+        if (windows.size() == 2) windows.push_back('\\');
+        cwd_ = std::move(windows);
+      }
+    }
+    return cwd_;
+  }
+
+  std::string CurrentDirectoryOrRoot() {
+    const std::optional<std::string>& directory = WindowsCurrentDirectory();
+    return directory ? *directory : std::string("Z:\\");
+  }
+
+  // Only drive Z: exists: "Z:\a\..\b" => "/b". Other drives and shares fail.
+  bool ToPosixPath(std::string_view name, std::string* path) {
+    const std::string full = FullPathText(name, CurrentDirectoryOrRoot(), NextChar);
+    if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' || full[2] != '\\') {
+      return false;
+    }
+    path->clear();
+    const char* p = full.c_str() + 2;
+    while (*p != '\0') {
+      const char* after = NextChar(p);
+      if (after - p == 1 && *p == '\\') {
+        path->push_back('/');
+      } else {
+        path->append(p, after);
+      }
+      p = after;
+    }
+    return true;
+  }
+
+  static OsExceptionHandler handler_;
+  static void* handler_context_;
+
+  int argc_;
+  char** argv_;
+  bool code_page_checked_ = false;
+  const DoubleByteCodePage* code_page_ = nullptr;
+  bool cwd_checked_ = false;
+  std::optional<std::string> cwd_;
+  std::optional<mode_t> stdout_mode_;
+  uint32_t last_error_ = 0;
+};
+
+OsExceptionHandler PosixOs::handler_ = nullptr;
+void* PosixOs::handler_context_ = nullptr;
+
+}  // namespace
+
+Os& RealOs(int argc, char** argv) {
+  static PosixOs os(argc, argv);
+  return os;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,102 @@
+#include "tests/fake_os.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/command_line.h"
+#include "platform/full_path_name.h"
+#include "platform/run_time_failure.h"
+
+namespace quorvel {
+
+uint32_t FakeOs::RunToExit(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProcessExit& exit) {
+    return exit.status;
+  }
+  throw std::logic_error("the body returned without exiting");
+}
+
+bool FakeOs::LeadByteBounds(uint8_t (&bounds)[12]) {
+  std::memcpy(bounds, lead_bounds, sizeof bounds);
+  return true;
+}
+
+uint32_t FakeOs::CurrentDirectory(char (&buffer)[261]) {
+  log.push_back("cwd");
+  if (cwd_answer) return *cwd_answer;
+  if (cwd.size() + 1 > sizeof buffer) return static_cast<uint32_t>(cwd.size() + 1);
+  std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
+  return static_cast<uint32_t>(cwd.size());
+}
+
+uint32_t FakeOs::FullPathName(std::string_view name, char (&buffer)[260]) {
+  log.push_back("full " + std::string(name));
+  if (full_path) return full_path(name, buffer);
+  return FullPathNameInto(name, cwd, NextSingleByteChar, buffer, sizeof buffer);
+}
+
+std::string FakeOs::Full(std::string_view name) const {
+  return FullPathText(name, cwd, NextSingleByteChar);
+}
+
+uint32_t FakeOs::FileAttributes(std::string_view name) {
+  attribute_queries.emplace_back(name);
+  log.push_back("attributes " + std::string(name));
+  const auto it = files.find(Full(name));
+  if (it == files.end()) return kInvalidFileAttributes;
+  return it->second.directory ? kFileAttributeDirectory : 0x20;
+}
+
+bool FakeOs::CreateLink(std::string_view new_link, std::string_view org_link) {
+  log.push_back("link " + std::string(new_link) + " <- " + std::string(org_link));
+  if (during_link) during_link();
+  if (refuse_links) return false;
+  const auto org = files.find(Full(org_link));
+  const std::string target = Full(new_link);
+  if (org == files.end() || org->second.directory || files.count(target) != 0) return false;
+  files[target] = org->second;
+  return true;
+}
+
+Handle FakeOs::StdHandle(StdStream stream) {
+  return stream == StdStream::kOutput ? stdout_handle : kStderr;
+}
+
+FileType FakeOs::FileTypeOf(Handle handle) {
+  log.push_back("type " + std::to_string(handle));
+  return handle == kStderr ? FileType::kChar : stdout_type;
+}
+
+bool FakeOs::Write(Handle handle, const char* data, std::size_t size) {
+  const std::string bytes(data, size);
+  if (handle == kStderr) {
+    stderr_bytes += bytes;
+    return true;
+  }
+  stdout_chunks.push_back(bytes);
+  const std::size_t n = write_count_++;
+  if (n < stdout_writes.size() && !stdout_writes[n]) {
+    last_error_ = write_error;
+    return false;
+  }
+  stdout_bytes += bytes;
+  return true;
+}
+
+void FakeOs::Close(Handle handle) { log.push_back("close " + std::to_string(handle)); }
+
+int FakeOs::ExceptionFilter(const RunTimeFailure& failure) {
+  log.push_back("filter " + failure.Describe());
+  return filter_answer;
+}
+
+std::string FakeOs::ToOem(std::string_view text) { return "oem(" + std::string(text) + ")"; }
+
+void FakeOs::Exit(uint32_t status) {
+  exit_status = status;
+  throw ProcessExit{status};
+}
+
+}  // namespace quorvel
