@@ -1,0 +1,181 @@
+// Os on Windows: each service is the kernel32/user32 call it stands for.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/command_line.h"
+#include "platform/os.h"
+#include "platform/run_time_failure.h"
+
+namespace quorvel {
+namespace {
+
+// The hardware faults that end a run as an OsException. Debug events,
+// software-raised codes and the C++ runtime's own are left to the system.
+constexpr DWORD kFatalExceptionCodes[] = {
+    EXCEPTION_ACCESS_VIOLATION,      EXCEPTION_IN_PAGE_ERROR,
+    EXCEPTION_ILLEGAL_INSTRUCTION,   EXCEPTION_PRIV_INSTRUCTION,
+    EXCEPTION_INT_DIVIDE_BY_ZERO,    EXCEPTION_INT_OVERFLOW,
+    EXCEPTION_FLT_DIVIDE_BY_ZERO,    EXCEPTION_FLT_OVERFLOW,
+    EXCEPTION_FLT_UNDERFLOW,         EXCEPTION_FLT_INVALID_OPERATION,
+    EXCEPTION_FLT_INEXACT_RESULT,    EXCEPTION_FLT_DENORMAL_OPERAND,
+    EXCEPTION_FLT_STACK_CHECK,       EXCEPTION_ARRAY_BOUNDS_EXCEEDED,
+    EXCEPTION_DATATYPE_MISALIGNMENT, EXCEPTION_STACK_OVERFLOW,
+};
+
+// Room the handler keeps on the stack after a stack overflow.
+constexpr ULONG kStackGuarantee = 64 * 1024;
+
+const char* NextChar(const char* p) { return CharNextA(p); }
+
+HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+class Win32Os final : public Os {
+ public:
+  Win32Os() = default;
+
+  // --- Command line
+  std::vector<std::string> CommandLineArguments() override {
+    return SplitCommandLine(GetCommandLineA(), NextChar);
+  }
+
+  // --- Code page
+  bool DbcsEnabled() override { return GetSystemMetrics(SM_DBCSENABLED) != 0; }
+
+  bool LeadByteBounds(uint8_t (&bounds)[12]) override {
+    CPINFO info;
+    if (!GetCPInfo(CP_ACP, &info)) return false;
+    static_assert(sizeof info.LeadByte == sizeof bounds, "twelve lead-byte bounds");
+    std::memcpy(bounds, info.LeadByte, sizeof bounds);
+    return true;
+  }
+
+  // --- File system
+  uint32_t CurrentDirectory(char (&buffer)[261]) override {
+    return GetCurrentDirectoryA(sizeof buffer, buffer);
+  }
+
+  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
+    return GetFullPathNameA(std::string(name).c_str(), sizeof buffer, buffer, nullptr);
+  }
+
+  uint32_t FileAttributes(std::string_view name) override {
+    return GetFileAttributesA(std::string(name).c_str());
+  }
+
+  bool CreateLink(std::string_view new_link, std::string_view org_link) override {
+    return CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(),
+                           nullptr) != 0;
+  }
+
+  // --- Standard handles
+  Handle StdHandle(StdStream stream) override {
+    return reinterpret_cast<Handle>(
+        GetStdHandle(stream == StdStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+  }
+
+  FileType FileTypeOf(Handle handle) override {
+    return static_cast<FileType>(GetFileType(ToHandle(handle)));
+  }
+
+  bool Write(Handle handle, const char* data, std::size_t size) override {
+    DWORD written = 0;
+    if (WriteFile(ToHandle(handle), data, static_cast<DWORD>(size), &written, nullptr)) {
+      return true;
+    }
+    last_error_ = GetLastError();
+    return false;
+  }
+
+  uint32_t LastError() override { return last_error_; }
+
+  void Close(Handle handle) override { CloseHandle(ToHandle(handle)); }
+
+  // --- Failures and exit
+  //
+  // MinGW's i686 g++ has no __try, so the fault is taken first-chance by a
+  // vectored handler, which hands it to `handler` on the faulting stack;
+  // the handler ends the process itself.
+  void SetOsExceptionHandler(OsExceptionHandler handler, void* context) override {
+    handler_ = handler;
+    handler_context_ = context;
+    if (!vectored_handler_installed_) {
+      vectored_handler_installed_ = true;
+      ULONG guarantee = kStackGuarantee;
+      SetThreadStackGuarantee(&guarantee);
+      AddVectoredExceptionHandler(1, OnException);
+    }
+  }
+
+  // The real filter, with the fault's own record for an OsException; an
+  // I/O failure is described by a record made here, under its own code.
+  int ExceptionFilter(const RunTimeFailure& failure) override {
+    const auto* os_exception = dynamic_cast<const OsException*>(&failure);
+    if (os_exception != nullptr && os_exception->context() != nullptr) {
+      auto* pointers =
+          static_cast<EXCEPTION_POINTERS*>(const_cast<void*>(os_exception->context()));
+      return FilterAnswer(UnhandledExceptionFilter(pointers));
+    }
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = failure.ExceptionCode();
+    record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+    record.ExceptionAddress = __builtin_return_address(0);
+    if (const auto* io_error = dynamic_cast<const EInOutError*>(&failure)) {
+      record.NumberParameters = 1;
+      record.ExceptionInformation[0] = io_error->code();
+    }
+    CONTEXT context = {};
+    RtlCaptureContext(&context);
+    EXCEPTION_POINTERS pointers = {&record, &context};
+    return FilterAnswer(UnhandledExceptionFilter(&pointers));
+  }
+
+  std::string ToOem(std::string_view text) override {
+    const std::string ansi(text);
+    std::string oem(ansi.size() + 1, '\0');
+    CharToOemA(ansi.c_str(), &oem[0]);
+    oem.resize(std::strlen(oem.c_str()));
+    return oem;
+  }
+
+  [[noreturn]] void Exit(uint32_t status) override { ExitProcess(status); }
+
+ private:
+  static LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
+    const DWORD code = pointers->ExceptionRecord->ExceptionCode;
+    bool fatal = false;
+    for (DWORD fatal_code : kFatalExceptionCodes) fatal = fatal || code == fatal_code;
+    // A fault inside the handler itself is left to the system.
+    if (!fatal || handler_ == nullptr || handling_) return EXCEPTION_CONTINUE_SEARCH;
+    handling_ = true;
+    handler_(OsException(code, pointers), handler_context_);
+    ExitProcess(1);
+  }
+
+  // Continuing is not something this tool can do: only "execute the
+  // handler" lets the report run.
+  static int FilterAnswer(LONG answer) {
+    return answer == EXCEPTION_EXECUTE_HANDLER ? kExceptionExecuteHandler
+                                               : kExceptionContinueSearch;
+  }
+
+  static OsExceptionHandler handler_;
+  static void* handler_context_;
+  static bool handling_;
+
+  bool vectored_handler_installed_ = false;
+  uint32_t last_error_ = 0;
+};
+
+OsExceptionHandler Win32Os::handler_ = nullptr;
+void* Win32Os::handler_context_ = nullptr;
+bool Win32Os::handling_ = false;
+
+}  // namespace
+
+Os& RealOs(int, char**) {
+  static Win32Os os;
+  return os;
+}
+
+}  // namespace quorvel
