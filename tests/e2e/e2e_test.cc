@@ -1,0 +1,617 @@
+// The built tool, run as a user runs it: one table of cases, each in a fresh
+// temporary directory, checking the exact report bytes, the exit status,
+// standard error and what changed on disk.
+//
+// The command comes from QUORVEL_COMMAND, a whitespace-separated prefix
+// (default: the native binary), so the same table runs against the Windows
+// executable: QUORVEL_COMMAND="wine /abs/quorvel.exe" QUORVEL_PLATFORM=wine.
+// A row may be marked as differing on one platform, with the reason.
+//
+// Layout of a case: /tmp/qe2e-XXXXXX/r is the root whose every change is
+// checked, the tool runs in r/w, and its captured output lives beside r.
+// Placeholders in the table:
+//   {W}  the current directory in Windows form  Z:\tmp\qe2e-XXXXXX\r\w
+//   {p}  the same without its drive             \tmp\qe2e-XXXXXX\r\w
+//   {R}  the root, parent of {W}                Z:\tmp\qe2e-XXXXXX\r
+//   {P}  the current directory as POSIX has it  /tmp/qe2e-XXXXXX/r/w
+//   {L}  a name stem long enough that the name block passes 128 bytes
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the child's standard output goes.
+enum class Stdout {
+  kPipe,          // captured
+  kFile,          // a regular file, read back
+  kRefusingFile,  // a regular file under RLIMIT_FSIZE 0: every write fails
+  kDevFull,       // a character device whose writes fail
+  kClosed,        // no descriptor 1 at all
+};
+
+// The failure report expected on standard error, by the system error code
+// it names on each platform.
+struct IoError {
+  int native;
+  int wine;
+};
+
+// A row that is known to come out differently on one platform.
+struct Differs {
+  const char* platform;
+  const char* reason;
+};
+
+struct Case {
+  const char* name;
+  // Made before the run, relative to the current directory: "x/" is a
+  // directory, anything else a file whose content is its own name.
+  std::vector<std::string> files;
+  std::vector<std::string> args;
+  Stdout out = Stdout::kPipe;
+  // Exact bytes; unread for /dev/full and a closed descriptor.
+  std::string report;
+  int status = 0;
+  // Empty standard error when unset.
+  std::optional<IoError> failure;
+  // The one new name expected on disk, and the file it must be a link of.
+  const char* link = nullptr;
+  const char* link_of = nullptr;
+  std::vector<Differs> differs;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// Lines joined, each ending in CR LF.
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The name block, then the outcome line.
+std::string Report(const std::string& org, const std::string& new_link,
+                   const std::string& outcome) {
+  return Lines({"org: " + org, "new: " + new_link, "", outcome});
+}
+
+const std::string kUsage =
+    Lines({"", "Create HardLink File.", " ex.>quorvel OrgLink [CreateLink]", "", "by mirelane"});
+const char kNotFound[] = "ng. OrgLink not Found.";
+const char kExists[] = "ng. NewLink Exists.";
+const char kCreated[] = "create... ok.";
+const char kRefused[] = "create... ng.";
+
+std::vector<std::string> TakenCandidates() {
+  std::vector<std::string> files = {"file.txt"};
+  for (int n = 1; n <= 9; ++n) files.push_back("file_HardLink" + std::to_string(n) + ".txt");
+  return files;
+}
+
+const std::vector<Case> kCases = {
+    // --- The outcome table.
+    {.name = "usage_without_arguments",
+     .files = {"a.txt"},
+     .args = {},
+     .report = kUsage,
+     .status = 1},
+    {.name = "usage_with_an_empty_argument_only",
+     .files = {"a.txt"},
+     .args = {""},
+     .report = kUsage,
+     .status = 1},
+    {.name = "drive_mismatch",
+     .files = {"a.txt"},
+     .args = {"a.txt", R"(c:\b.txt)"},
+     .report = Report(R"({W}\a.txt)", R"(c:\b.txt)", R"("Z:" != "c:")"),
+     .status = 4},
+    {.name = "drive_mismatch_before_a_missing_org_link",
+     .args = {R"(C:\quorvel-e2e\a.txt)", "b.txt"},
+     .report = Report(R"(C:\quorvel-e2e\a.txt)", R"({W}\b.txt)", R"("C:" != "Z:")"),
+     .status = 4},
+    {.name = "org_link_missing",
+     .files = {"a.txt"},
+     .args = {"missing.txt"},
+     .report = Report(R"({W}\missing.txt)", R"({W}\missing_HardLink1.txt)", kNotFound),
+     .status = 2},
+    {.name = "org_link_is_a_directory",
+     .files = {"d/"},
+     .args = {"d", "e"},
+     .report = Report(R"({W}\d)", R"({W}\e)", kNotFound),
+     .status = 2},
+    {.name = "new_link_exists_as_a_file",
+     .files = {"a.txt", "b.txt"},
+     .args = {"a.txt", "b.txt"},
+     .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kExists),
+     .status = 3},
+    {.name = "new_link_exists_as_a_directory",
+     .files = {"a.txt", "b/"},
+     .args = {"a.txt", "b"},
+     .report = Report(R"({W}\a.txt)", R"({W}\b)", kRefused),
+     .status = 99},
+    {.name = "created",
+     .files = {"a.txt"},
+     .args = {"a.txt", "b.txt"},
+     .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kCreated),
+     .link = "b.txt",
+     .link_of = "a.txt"},
+
+    // --- Default names.
+    {.name = "default_name_of_a_plain_file",
+     .files = {"file.txt"},
+     .args = {"file.txt"},
+     .report = Report(R"({W}\file.txt)", R"({W}\file_HardLink1.txt)", kCreated),
+     .link = "file_HardLink1.txt",
+     .link_of = "file.txt"},
+    {.name = "default_name_keeps_only_the_last_extension",
+     .files = {"archive.tar.gz"},
+     .args = {"archive.tar.gz"},
+     .report = Report(R"({W}\archive.tar.gz)", R"({W}\archive.tar_HardLink1.gz)", kCreated),
+     .link = "archive.tar_HardLink1.gz",
+     .link_of = "archive.tar.gz"},
+    {.name = "default_name_without_extension",
+     .files = {"README"},
+     .args = {"README"},
+     .report = Report(R"({W}\README)", R"({W}\README_HardLink1)", kCreated),
+     .link = "README_HardLink1",
+     .link_of = "README"},
+    {.name = "default_name_of_a_dot_file_is_all_extension",
+     .files = {".cfg"},
+     .args = {".cfg"},
+     .report = Report(R"({W}\.cfg)", R"({W}\_HardLink1.cfg)", kCreated),
+     .link = "_HardLink1.cfg",
+     .link_of = ".cfg"},
+    {.name = "default_name_ignores_a_dot_in_the_directory",
+     .files = {"dir.old/file"},
+     .args = {R"(dir.old\file)"},
+     .report = Report(R"({W}\dir.old\file)", R"({W}\dir.old\file_HardLink1)", kCreated),
+     .link = "dir.old/file_HardLink1",
+     .link_of = "dir.old/file"},
+    {.name = "default_name_counts_past_taken_candidates_to_10",
+     .files = TakenCandidates(),
+     .args = {"file.txt"},
+     .report = Report(R"({W}\file.txt)", R"({W}\file_HardLink10.txt)", kCreated),
+     .link = "file_HardLink10.txt",
+     .link_of = "file.txt"},
+    {.name = "default_name_taken_by_a_directory_is_chosen_then_refused",
+     .files = {"file.txt", "file_HardLink1.txt/"},
+     .args = {"file.txt"},
+     .report = Report(R"({W}\file.txt)", R"({W}\file_HardLink1.txt)", kRefused),
+     .status = 99},
+
+    // --- Names with a drive part are used as typed.
+    {.name = "absolute_name_on_drive_z",
+     .files = {"a.txt"},
+     .args = {R"({W}\a.txt)"},
+     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kCreated),
+     .link = "a_HardLink1.txt",
+     .link_of = "a.txt"},
+    {.name = "drive_letters_compare_without_case_and_print_as_typed",
+     .files = {"a.txt"},
+     .args = {R"(z:{p}\a.txt)", R"(Z:{p}\b.txt)"},
+     .report = Report(R"(z:{p}\a.txt)", R"(Z:{p}\b.txt)", kCreated),
+     .link = "b.txt",
+     .link_of = "a.txt"},
+    {.name = "dot_dot_through_a_missing_directory_is_kept_as_typed",
+     .files = {"b.txt"},
+     .args = {R"({W}\nodir\..\b.txt)"},
+     .report = Report(R"({W}\nodir\..\b.txt)", R"({W}\nodir\..\b_HardLink1.txt)", kCreated),
+     .link = "b_HardLink1.txt",
+     .link_of = "b.txt"},
+    {.name = "other_drive_does_not_exist",
+     .args = {R"(C:\quorvel-e2e\a.txt)"},
+     .report = Report(R"(C:\quorvel-e2e\a.txt)", R"(C:\quorvel-e2e\a_HardLink1.txt)", kNotFound),
+     .status = 2},
+
+    // --- Relative names are made full.
+    {.name = "relative_name_in_a_subdirectory",
+     .files = {"sub/x"},
+     .args = {R"(sub\x)"},
+     .report = Report(R"({W}\sub\x)", R"({W}\sub\x_HardLink1)", kCreated),
+     .link = "sub/x_HardLink1",
+     .link_of = "sub/x"},
+    {.name = "relative_name_in_the_parent",
+     .files = {"../up.txt"},
+     .args = {R"(..\up.txt)"},
+     .report = Report(R"({R}\up.txt)", R"({R}\up_HardLink1.txt)", kCreated),
+     .link = "../up_HardLink1.txt",
+     .link_of = "../up.txt"},
+    {.name = "relative_name_with_dot_and_slash",
+     .files = {"x.txt"},
+     .args = {"./x.txt"},
+     .report = Report(R"({W}\x.txt)", R"({W}\x_HardLink1.txt)", kCreated),
+     .link = "x_HardLink1.txt",
+     .link_of = "x.txt"},
+    {.name = "trailing_dots_and_spaces_are_dropped",
+     .files = {"a.txt"},
+     .args = {"a.txt. .", "b.txt  "},
+     .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kCreated),
+     .link = "b.txt",
+     .link_of = "a.txt"},
+    {.name = "name_with_spaces_is_one_argument",
+     .files = {"My Files/a.txt"},
+     .args = {R"(My Files\a.txt)"},
+     .report = Report(R"({W}\My Files\a.txt)", R"({W}\My Files\a_HardLink1.txt)", kCreated),
+     .link = "My Files/a_HardLink1.txt",
+     .link_of = "My Files/a.txt"},
+    // A POSIX path has no drive part, so it is joined to the current
+    // directory like any relative name.
+    {.name = "posix_absolute_path_is_relative",
+     .files = {"a.txt"},
+     .args = {"{P}/a.txt"},
+     .report = Report(R"({W}{p}\a.txt)", R"({W}{p}\a_HardLink1.txt)", kNotFound),
+     .status = 2},
+    {.name = "leading_slash_stays_under_the_current_directory",
+     .files = {"sub/a.txt"},
+     .args = {"/sub/a.txt"},
+     .report = Report(R"({W}\sub\a.txt)", R"({W}\sub\a_HardLink1.txt)", kCreated),
+     .link = "sub/a_HardLink1.txt",
+     .link_of = "sub/a.txt"},
+
+    // --- Argument intake.
+    {.name = "empty_first_argument_is_dropped",
+     .files = {"a.txt"},
+     .args = {"", "a.txt"},
+     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kCreated),
+     .link = "a_HardLink1.txt",
+     .link_of = "a.txt"},
+    {.name = "third_argument_has_no_effect",
+     .files = {"a.txt"},
+     .args = {"a.txt", "b.txt", "c.txt"},
+     .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kCreated),
+     .link = "b.txt",
+     .link_of = "a.txt"},
+
+    // --- Where standard output goes.
+    {.name = "name_block_past_the_buffer_on_a_pipe",
+     .files = {"{L}.txt"},
+     .args = {"{L}.txt"},
+     .report = Report(R"({W}\{L}.txt)", R"({W}\{L}_HardLink1.txt)", kCreated),
+     .link = "{L}_HardLink1.txt",
+     .link_of = "{L}.txt"},
+    {.name = "regular_file_gets_the_same_bytes",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Stdout::kFile,
+     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kCreated),
+     .link = "a_HardLink1.txt",
+     .link_of = "a.txt"},
+    {.name = "refusing_file_loses_a_short_report_and_keeps_the_status",
+     .files = {"a.txt"},
+     .args = {"missing.txt"},
+     .out = Stdout::kRefusingFile,
+     .report = "",
+     .status = 2},
+    {.name = "refusing_file_fails_the_creation_stage",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Stdout::kRefusingFile,
+     .report = "",
+     .status = 95},
+    {.name = "refusing_file_fails_a_long_name_block",
+     .files = {"{L}.txt"},
+     .args = {"{L}.txt"},
+     .out = Stdout::kRefusingFile,
+     .report = "",
+     .status = 1,
+     .failure = IoError{EFBIG, 31}},
+    {.name = "dev_full_fails_the_first_line",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Stdout::kDevFull,
+     .status = 1,
+     .failure = IoError{ENOSPC, 112}},
+    {.name = "closed_stdout_fails_the_first_line",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Stdout::kClosed,
+     .status = 1,
+     .failure = IoError{105, 105}},
+};
+
+std::string EnvOr(const char* name, const char* fallback) {
+  const char* value = getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string Platform() { return EnvOr("QUORVEL_PLATFORM", "native"); }
+
+std::vector<std::string> CommandPrefix() {
+  std::istringstream words(EnvOr("QUORVEL_COMMAND", QUORVEL_BINARY));
+  return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a directory tree holds, keyed by path relative to its root.
+struct Node {
+  bool directory;
+  ino_t inode;
+  std::string content;
+};
+using Tree = std::map<std::string, Node>;
+
+Tree Snapshot(const fs::path& root) {
+  Tree tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    struct stat st;
+    if (lstat(entry.path().c_str(), &st) != 0) continue;
+    const bool directory = S_ISDIR(st.st_mode);
+    tree[entry.path().lexically_relative(root).generic_string()] =
+        Node{directory, st.st_ino, directory ? "" : ReadFile(entry.path())};
+  }
+  return tree;
+}
+
+struct Outcome {
+  int status = -1;  // the exit status, or -1 when the child did not exit
+  std::string report;
+  std::string error;
+};
+
+void Drain(int& fd, std::string& into) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      into.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      close(fd);
+      fd = -1;
+    }
+    return;  // end of file, or nothing more for now
+  }
+}
+
+class E2eTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    char base[] = "/tmp/qe2e-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr) << std::strerror(errno);
+    base_ = base;
+    root_ = base_ / "r";
+    cwd_ = root_ / "w";
+    fs::create_directories(cwd_);
+    const std::string posix = cwd_.string();
+    const std::string windows_root = "Z:" + ReplaceAll(root_.string(), "/", "\\");
+    places_ = {{"{W}", "Z:" + ReplaceAll(posix, "/", "\\")},
+               {"{p}", ReplaceAll(posix, "/", "\\")},
+               {"{R}", windows_root},
+               {"{P}", posix},
+               {"{L}", "a_name_long_enough_to_take_the_name_block_past_128_bytes"}};
+    // The short-report rows rely on a name block under 128 bytes.
+    ASSERT_LE(Expand("{W}").size(), 40u) << "temporary directory too long: " << posix;
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      std::cerr << "kept for inspection: " << base_ << "\n";
+    } else {
+      fs::remove_all(base_);
+    }
+  }
+
+  std::string Expand(std::string text) const {
+    for (const auto& [place, value] : places_) text = ReplaceAll(text, place, value);
+    return text;
+  }
+
+  // The tree key of a name relative to the current directory.
+  std::string Key(const std::string& name) const {
+    return (fs::path("w") / Expand(name)).lexically_normal().generic_string();
+  }
+
+  void MakeFiles(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+      const fs::path path = cwd_ / Expand(file);
+      if (file.back() == '/') {
+        fs::create_directories(path);
+      } else {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << "content of " << Expand(file) << "\n";
+      }
+    }
+  }
+
+  // Runs the tool with `args` in the current directory, its standard output
+  // sent where `out` says, standard error captured through a pipe.
+  Outcome Run(const std::vector<std::string>& args, Stdout out) {
+    std::vector<std::string> words = CommandPrefix();
+    for (const std::string& arg : args) words.push_back(Expand(arg));
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string out_file = (base_ / "stdout").string();
+    const std::string cwd = cwd_.string();
+
+    int out_pipe[2], err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // Only async-signal-safe calls from here to the exec; a redirection
+      // that cannot be made ends the child before it runs the tool.
+      auto onto = [](int fd, int target) {
+        if (fd < 0 || dup2(fd, target) < 0) _exit(126);
+      };
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      onto(open("/dev/null", O_RDONLY), 0);
+      switch (out) {
+        case Stdout::kPipe:
+          onto(out_pipe[1], 1);
+          break;
+        case Stdout::kFile:
+        case Stdout::kRefusingFile:
+          onto(open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+          break;
+        case Stdout::kDevFull:
+          onto(open("/dev/full", O_WRONLY), 1);
+          break;
+        case Stdout::kClosed:
+          close(1);
+          break;
+      }
+      onto(err_pipe[1], 2);
+      if (out == Stdout::kRefusingFile) {
+        // Under Wine the wineserver must already run: it would inherit this.
+        const struct rlimit none = {0, 0};
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0 || sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
+          _exit(126);
+        }
+      }
+      execvp(argv[0], argv.data());
+      const char message[] = "e2e: cannot run the command\n";
+      if (write(2, message, sizeof message - 1) < 0) _exit(127);
+      _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (pid < 0) {
+      ADD_FAILURE() << "fork: " << std::strerror(errno);
+      close(out_pipe[0]);
+      close(err_pipe[0]);
+      return {};
+    }
+
+    // Read both pipes until the child has exited; a daemon it started (the
+    // wineserver) may hold them open after that, so end of file is not the
+    // sign.
+    Outcome outcome;
+    int fds[2] = {out_pipe[0], err_pipe[0]};
+    std::string* into[2] = {&outcome.report, &outcome.error};
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const time_t deadline = time(nullptr) + 120;
+    int wait_status = 0;
+    bool exited = false;
+    while (!exited) {
+      struct pollfd polls[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+      poll(polls, 2, 50);
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i] >= 0) Drain(fds[i], *into[i]);
+      }
+      exited = waitpid(pid, &wait_status, WNOHANG) == pid;
+      if (!exited && time(nullptr) > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wait_status, 0);
+        ADD_FAILURE() << "timed out";
+        exited = true;
+      }
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i] >= 0) Drain(fds[i], *into[i]);
+      if (fds[i] >= 0) close(fds[i]);
+    }
+    if (WIFEXITED(wait_status)) {
+      outcome.status = WEXITSTATUS(wait_status);
+    } else {
+      ADD_FAILURE() << "ended by signal " << WTERMSIG(wait_status);
+    }
+    if (out == Stdout::kFile || out == Stdout::kRefusingFile) outcome.report = ReadFile(out_file);
+    return outcome;
+  }
+
+  fs::path base_, root_, cwd_;
+  std::vector<std::pair<std::string, std::string>> places_;
+};
+
+// One line ending in CR LF that names the failure's code.
+void ExpectFailureReport(const std::string& error, int code) {
+  ASSERT_GE(error.size(), 2u) << "no failure report on standard error";
+  EXPECT_EQ(error.substr(error.size() - 2), "\r\n") << error;
+  const std::string line = error.substr(0, error.size() - 2);
+  EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "more than one line: " << error;
+  EXPECT_TRUE(std::regex_search(line, std::regex("(^|[^0-9])" + std::to_string(code) + "$")))
+      << "does not end in the code " << code << ": " << line;
+}
+
+TEST_P(E2eTest, Run) {
+  const Case& c = GetParam();
+  for (const Differs& d : c.differs) {
+    if (Platform() == d.platform) GTEST_SKIP() << "differs on " << d.platform << ": " << d.reason;
+  }
+  MakeFiles(c.files);
+  const Tree before = Snapshot(root_);
+
+  const Outcome outcome = Run(c.args, c.out);
+
+  EXPECT_EQ(outcome.status, c.status);
+  if (c.out != Stdout::kDevFull && c.out != Stdout::kClosed) {
+    EXPECT_EQ(outcome.report, Expand(c.report));
+  }
+  if (c.failure) {
+    ExpectFailureReport(outcome.error, Platform() == "wine" ? c.failure->wine : c.failure->native);
+  } else {
+    EXPECT_EQ(outcome.error, "");
+  }
+
+  // Every name that was there is the same file with the same content, and
+  // the only new name is the expected link.
+  Tree after = Snapshot(root_);
+  for (const auto& [name, node] : before) {
+    SCOPED_TRACE(name);
+    const auto found = after.find(name);
+    ASSERT_NE(found, after.end()) << "removed";
+    EXPECT_EQ(found->second.directory, node.directory);
+    EXPECT_EQ(found->second.inode, node.inode) << "replaced";
+    EXPECT_EQ(found->second.content, node.content) << "changed";
+    after.erase(found);
+  }
+  if (c.link != nullptr) {
+    const auto link = after.find(Key(c.link));
+    ASSERT_NE(link, after.end()) << "no link " << Key(c.link);
+    const Node& original = before.at(Key(c.link_of));
+    EXPECT_FALSE(link->second.directory);
+    EXPECT_EQ(link->second.inode, original.inode) << "not a hard link of " << c.link_of;
+    EXPECT_EQ(link->second.content, original.content);
+    after.erase(link);
+  }
+  for (const auto& [name, node] : after) ADD_FAILURE() << "unexpected new name " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
