@@ -195,4 +195,32 @@ uint32_t FullPathNameInto(std::string_view name, std::string_view current_direct
   return static_cast<uint32_t>(full.size());
 }
 
+bool IsAlreadyFull(const std::string& name, CharStepper next) {
+  // The rewrite keeps "X:\" and then only drops or changes what is tested
+  // here: slashes, doubled backslashes, inner elements' final dots, and the
+  // last element's final dots and spaces ("." and ".." end in a dot too).
+  const char* const begin = name.c_str();
+  const char* const end = begin + name.size();
+  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.size() < 3 || !is_letter(name[0]) || name[1] != ':' || name[2] != '\\') return false;
+  for (const char* p = begin; p < begin + 3; ++p) {
+    if (next(p) != p + 1) return false;
+  }
+  char last = '\\';  // the byte before p, when it is a character of its own
+  for (const char* p = begin + 3; p < end;) {
+    const char* after = next(p);
+    if (after <= p || after > end) after = p + 1;
+    if (after - p == 1) {
+      const char c = *p;
+      if (c == '\0' || c == '/') return false;
+      if (c == '\\' && (last == '\\' || last == '.')) return false;
+      last = c;
+    } else {
+      last = 'x';  // a double-byte character is never a delimiter
+    }
+    p = after;
+  }
+  return last != '.' && last != ' ';
+}
+
 }  // namespace quorvel

@@ -35,6 +35,17 @@ std::string FullPathText(std::string_view name, std::string_view current_directo
 uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
                           CharStepper next, char* buffer, uint32_t size);
 
+// Whether FullPathText answers `name` itself, whatever the current
+// directory: a letter, colon and backslash, then elements of which none but
+// the last is empty and none ends in a dot, no slash and no zero byte, and a
+// last byte that is no dot or space. A cheap test that spares the rewrite for names already full, such
+// as each candidate of the default-name search; false only means "make it
+// full to know":
+//   "Z:\tmp\a_HardLink1.txt" => true   "Z:\d\" => true   "Z:\" => true
+//   "Z:\a\..\b" => false   "Z:\a\\b" => false   "Z:\a.\b" => false
+//   "Z:\a/b" => false   "Z:\b " => false   "a.txt" => false
+bool IsAlreadyFull(const std::string& name, CharStepper next);
+
 }  // namespace quorvel
 
 #endif  // QUORVEL_PLATFORM_FULL_PATH_NAME_H_

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -76,6 +77,56 @@ TEST(FullPathNameTest, AnswersTheSizeNeededWhenTheNameDoesNotFit) {
   EXPECT_EQ(FullPathNameInto("abcdef", cwd, NextSingleByteChar, buffer, 260), 261u);
   EXPECT_EQ(buffer[0], '#');
   EXPECT_EQ(FullPathNameInto("", cwd, NextSingleByteChar, buffer, 260), 0u);
+}
+
+TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
+  // Every name of up to six bytes after a few heads, over the bytes that
+  // the rewrite treats specially: whenever IsAlreadyFull says yes, the
+  // rewrite must answer the name itself, under any current directory.
+  const std::string heads[] = {"Z:\\", "z:\\", "C:\\", "Z:/", "Z:", "\\\\", "a", "\x95:\\"};
+  const char tail_bytes[] = {'a', '.', ' ', '\\', '/', '\x95', ':'};
+  std::size_t accepted = 0;
+  for (CharStepper next : {NextSingleByteChar, NextCp932Char}) {
+    for (const std::string& head : heads) {
+      std::vector<std::string> names = {head};
+      for (std::size_t from = 0, length = 0; length < 6; ++length) {
+        const std::size_t to = names.size();
+        for (std::size_t i = from; i < to; ++i) {
+          for (char b : tail_bytes) names.push_back(names[i] + b);
+        }
+        from = to;
+      }
+      for (const std::string& name : names) {
+        if (!IsAlreadyFull(name, next)) continue;
+        ++accepted;
+        for (const char* cwd : {"Z:\\w", "\\\\srv\\share\\d"}) {
+          ASSERT_EQ(FullPathText(name, cwd, next), name) << "cwd " << cwd;
+        }
+      }
+    }
+  }
+  // Not a test that always says no: a good share of the names pass it.
+  EXPECT_GT(accepted, 10000u);
+
+  struct Row {
+    const char* name;
+    bool full;
+  };
+  const Row rows[] = {
+      {"Z:\\tmp\\a_HardLink1.txt", true}, {"Z:\\d\\", true},    {"Z:\\", true},
+      {"Z:\\a b\\.cfg", true},             {"Z:\\a\\..\\b", false}, {"Z:\\a\\\\b", false},
+      {"Z:\\a.\\b", false},                {"Z:\\a/b", false},      {"Z:\\b ", false},
+      {"Z:\\b.", false},                    {"a.txt", false},         {"Z:a", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(IsAlreadyFull(row.name, NextSingleByteChar), row.full);
+  }
+  // With 0x95 a lead byte, 0x95 0x5C is one character, so the backslash
+  // after it is not a doubled one.
+  EXPECT_TRUE(IsAlreadyFull("Z:\\a\x95\\\\b", NextCp932Char));
+  EXPECT_FALSE(IsAlreadyFull("Z:\\a\x95\\\\b", NextSingleByteChar));
+  EXPECT_FALSE(IsAlreadyFull(std::string("Z:\\a\0b", 6), NextSingleByteChar));
 }
 
 }  // namespace

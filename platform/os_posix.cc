@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <locale.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,37 @@ constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
     {"BIG5-HKSCS", {0x81, 0xFE}},
 };
 
+// The locale that setlocale(LC_CTYPE, "") would load: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty, else C.
+const char* LocaleFromEnvironment() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+// Whether the locale is single-byte without loading it: C and POSIX, and a
+// name whose codeset is UTF-8 ("C.UTF-8", "en_US.utf8@euro"), which names
+// its character set or, missing, leaves the C locale. A locale of one's own
+// (LOCPATH) is loaded and asked.
+//   "C" => true   "ja_JP.UTF-8" => true   "ja_JP.SJIS" => false   "ja_JP" => false
+bool IsSingleByteLocale(const char* name) {
+  if (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return true;
+  if (getenv("LOCPATH") != nullptr) return false;
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  // The codeset as the C library normalises it: letters lowered, digits
+  // kept, everything else dropped, up to the modifier.
+  std::string codeset;
+  for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 'A' && c <= 'Z') codeset.push_back(static_cast<char>(c - 'A' + 'a'));
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) codeset.push_back(static_cast<char>(c));
+  }
+  return codeset == "utf8";
+}
+
 std::bitset<256> g_lead_bytes;
 
 // CharNextA over the code page found at start-up.
@@ -48,10 +80,7 @@ constexpr uint32_t kMaxAnsiName = 260;  // what the ANSI services convert
 
 class PosixOs final : public Os {
  public:
-  PosixOs(int argc, char** argv) : argc_(argc), argv_(argv) {
-    // A reader that went away is a failed write, as on Windows, not a signal.
-    signal(SIGPIPE, SIG_IGN);
-  }
+  PosixOs(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
   // --- Command line
   std::vector<std::string> CommandLineArguments() override {
@@ -86,7 +115,9 @@ class PosixOs final : public Os {
   }
 
   uint32_t FileAttributes(std::string_view name) override {
-    std::string path;
+    // The default-name search asks this once per candidate: the path's
+    // buffer is kept, so that a query costs the stat and a scan of the name.
+    std::string& path = attributes_path_;
     struct stat st;
     if (name.size() > kMaxAnsiName || !ToPosixPath(name, &path) || stat(path.c_str(), &st) != 0) {
       return kInvalidFileAttributes;
@@ -105,7 +136,7 @@ class PosixOs final : public Os {
     const int fd = stream == StdStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
     struct stat st;
     if (fstat(fd, &st) != 0) return kInvalidHandle;
-    if (fd == STDOUT_FILENO) stdout_mode_ = st.st_mode;
+    (fd == STDOUT_FILENO ? stdout_mode_ : stderr_mode_) = st.st_mode;
     return fd;
   }
 
@@ -125,6 +156,7 @@ class PosixOs final : public Os {
   }
 
   bool Write(Handle handle, const char* data, std::size_t size) override {
+    IgnoreBrokenPipeBefore(handle);
     while (size > 0) {
       const ssize_t n = write(static_cast<int>(handle), data, size);
       if (n < 0) {
@@ -171,13 +203,30 @@ class PosixOs final : public Os {
     _exit(1);
   }
 
+  // A reader that went away is a failed write, as on Windows, not a signal.
+  // Only a pipe or a socket raises it, so a run that writes to a terminal or
+  // a file makes no sigaction for it.
+  void IgnoreBrokenPipeBefore(Handle handle) {
+    if (broken_pipe_ignored_) return;
+    const std::optional<mode_t>& mode = handle == STDOUT_FILENO   ? stdout_mode_
+                                        : handle == STDERR_FILENO ? stderr_mode_
+                                                                  : no_mode_;
+    if (mode && !S_ISFIFO(*mode) && !S_ISSOCK(*mode)) return;
+    signal(SIGPIPE, SIG_IGN);
+    broken_pipe_ignored_ = true;
+  }
+
   const DoubleByteCodePage* CodePage() {
     if (!code_page_checked_) {
       code_page_checked_ = true;
-      setlocale(LC_CTYPE, "");
-      const char* codeset = nl_langinfo(CODESET);
-      for (const auto& page : kDoubleByteCodePages) {
-        if (codeset != nullptr && strcasecmp(codeset, page.codeset) == 0) code_page_ = &page;
+      // Loading a locale costs a dozen system calls; the C locale and a
+      // UTF-8 one are known to be single-byte without it.
+      if (!IsSingleByteLocale(LocaleFromEnvironment())) {
+        setlocale(LC_CTYPE, "");
+        const char* codeset = nl_langinfo(CODESET);
+        for (const auto& page : kDoubleByteCodePages) {
+          if (codeset != nullptr && strcasecmp(codeset, page.codeset) == 0) code_page_ = &page;
+        }
       }
       if (code_page_ != nullptr) {
         for (int i = 0; i < 12 && (code_page_->bounds[i] | code_page_->bounds[i + 1]); i += 2) {
@@ -205,14 +254,18 @@ class PosixOs final : public Os {
     return cwd_;
   }
 
-  std::string CurrentDirectoryOrRoot() {
+  std::string_view CurrentDirectoryOrRoot() {
     const std::optional<std::string>& directory = WindowsCurrentDirectory();
-    return directory ? *directory : std::string("Z:\\");
+    return directory ? std::string_view(*directory) : std::string_view("Z:\\");
   }
 
   // Only drive Z: exists: "Z:\a\..\b" => "/b". Other drives and shares fail.
   bool ToPosixPath(std::string_view name, std::string* path) {
-    const std::string full = FullPathText(name, CurrentDirectoryOrRoot(), NextChar);
+    // A name that is already full, as every default-name candidate is,
+    // needs no rewrite.
+    name_.assign(name);
+    if (!IsAlreadyFull(name_, NextChar)) name_ = FullPathText(name, CurrentDirectoryOrRoot(), NextChar);
+    const std::string& full = name_;
     if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' || full[2] != '\\') {
       return false;
     }
@@ -240,6 +293,11 @@ class PosixOs final : public Os {
   bool cwd_checked_ = false;
   std::optional<std::string> cwd_;
   std::optional<mode_t> stdout_mode_;
+  std::optional<mode_t> stderr_mode_;
+  const std::optional<mode_t> no_mode_;
+  bool broken_pipe_ignored_ = false;
+  std::string name_;             // ToPosixPath's full name
+  std::string attributes_path_;  // FileAttributes' path
   uint32_t last_error_ = 0;
 };
 
