@@ -328,7 +328,10 @@ const std::vector<Case> kCases = {
      .args = {"a.txt"},
      .out = Stdout::kClosed,
      .status = 1,
-     .failure = IoError{105, 105}},
+     .failure = IoError{105, 105},
+     .differs = {{"wine",
+                  "Wine reuses a closed descriptor 1 for its own files, so the program gets a "
+                  "standard output handle that opens but cannot be written: status 95"}}},
 };
 
 std::string EnvOr(const char* name, const char* fallback) {
@@ -555,6 +558,15 @@ class E2eTest : public ::testing::TestWithParam<Case> {
   std::vector<std::pair<std::string, std::string>> places_;
 };
 
+// Standard error as the program wrote it. Wine's UnhandledExceptionFilter
+// announces, on the Unix standard error and whatever WINEDEBUG says, the
+// debugger it tries to start; Windows writes nothing there.
+std::string ProgramError(std::string error) {
+  if (Platform() != "wine") return error;
+  static const std::regex announcement("(^|\n)wine: Unhandled exception [^\n]*\n");
+  return std::regex_replace(error, announcement, "$1");
+}
+
 // One line ending in CR LF that names the failure's code.
 void ExpectFailureReport(const std::string& error, int code) {
   ASSERT_GE(error.size(), 2u) << "no failure report on standard error";
@@ -579,10 +591,11 @@ TEST_P(E2eTest, Run) {
   if (c.out != Stdout::kDevFull && c.out != Stdout::kClosed) {
     EXPECT_EQ(outcome.report, Expand(c.report));
   }
+  const std::string error = ProgramError(outcome.error);
   if (c.failure) {
-    ExpectFailureReport(outcome.error, Platform() == "wine" ? c.failure->wine : c.failure->native);
+    ExpectFailureReport(error, Platform() == "wine" ? c.failure->wine : c.failure->native);
   } else {
-    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(error, "");
   }
 
   // Every name that was there is the same file with the same content, and
