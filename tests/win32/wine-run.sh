@@ -36,5 +36,5 @@ if [[ ! -f $WINEPREFIX/.quorvel-ready ]]; then
 fi
 
 # Keep one server up between the many short runs of a test suite.
-wineserver -p30
+wineserver -p30 2>/dev/null || true  # fails when one is running already
 exec wine "$exe" "$@"
