@@ -50,11 +50,33 @@ bool IsTrailByte(std::string_view text, std::size_t p) {
 }
 
 std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view text) {
+  uint64_t is_delimiter[4] = {};
+  for (const char c : delimiters) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    is_delimiter[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  // The trail-byte test of IsTrailByte, remembering the run of lead values
+  // it found: a later test inside that run counts from the run's known
+  // start, so that no byte is looked at twice and a long run costs once.
+  std::size_t run_first = 0;  // bytes run_first..run_last are lead values,
+  std::size_t run_last = 0;   // and byte run_first - 1 is none (or absent)
+  auto lead_run_before = [&](std::size_t p) -> std::size_t {
+    if (run_last != 0 && p - 1 >= run_first && p - 1 <= run_last) return p - run_first;
+    std::size_t q = p - 1;
+    while (q >= 1 && IsLeadByte(ByteAt(text, q))) --q;
+    if (q < p - 1) {
+      run_first = q + 1;
+      run_last = p - 1;
+    }
+    return p - 1 - q;
+  };
+
   std::size_t p = text.size();
   while (p >= 1) {
     const unsigned char b = ByteAt(text, p);
-    if (b != 0 && delimiters.find(static_cast<char>(b)) != std::string_view::npos) {
-      if (!IsTrailByte(text, p)) return p;
+    if (b != 0 && ((is_delimiter[b >> 6] >> (b & 63)) & 1) != 0) {
+      const bool trail = g_double_byte && p > 1 && lead_run_before(p) % 2 == 1;
+      if (!trail) return p;
       // The trail byte and its lead byte are passed over together.
       p -= 2;
       continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -144,6 +145,44 @@ TEST_F(FileNameRulesTest, RightmostDelimiterPassesOverDoubleByteCharacters) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.text));
     EXPECT_EQ(RightmostDelimiter(kPathDelimiters, row.text), row.at);
+  }
+}
+
+TEST_F(FileNameRulesTest, RightmostDelimiterAgreesWithTheTrailByteTestOnEveryShortText) {
+  // The search as the rule states it, one IsTrailByte per delimiter byte.
+  auto by_the_rule = [](std::string_view delimiters, const std::string& text) -> std::size_t {
+    for (std::size_t p = text.size(); p >= 1;) {
+      const char b = text[p - 1];
+      if (b != 0 && delimiters.find(b) != std::string_view::npos) {
+        if (!IsTrailByte(text, p)) return p;
+        p -= 2;
+      } else {
+        --p;
+      }
+    }
+    return 0;
+  };
+  // Code pages where no delimiter is a lead value, and ones where some are
+  // (long runs of them are the costly case).
+  const uint8_t code_pages[][12] = {
+      {0x81, 0x9F, 0xE0, 0xFC}, {0x5C, 0x5C, 0x81, 0x9F}, {0x2E, 0x2E, 0x3A, 0x3A, 0x5C, 0x5C}};
+  const char bytes[] = {'\\', ':', '.', 'a', '\x95', '\0'};
+  std::vector<std::string> texts = {""};
+  for (std::size_t from = 0, length = 0; length < 7; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (char b : bytes) texts.push_back(texts[i] + b);
+    }
+    from = to;
+  }
+  for (const auto& bounds : code_pages) {
+    LoadLeadByteSet(true, bounds);
+    for (const std::string& text : texts) {
+      for (std::string_view delimiters : {kPathDelimiters, kExtensionDelimiters}) {
+        ASSERT_EQ(RightmostDelimiter(delimiters, text), by_the_rule(delimiters, text))
+            << ::testing::PrintToString(text) << " lead bytes from " << int{bounds[0]};
+      }
+    }
   }
 }
 
