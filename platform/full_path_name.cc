@@ -13,6 +13,9 @@ using Char = uint32_t;
 using Chars = std::vector<Char>;
 constexpr Char kDouble = 0x10000;
 
+// The ANSI call converts a name of at most this many characters (MAX_PATH).
+constexpr std::size_t kMaxAnsiNameChars = 260;
+
 Chars ToChars(std::string_view text, CharStepper next) {
   // Stepping needs a terminating zero.
   const std::string copy(text);
@@ -127,14 +130,52 @@ void Collapse(Chars& s, std::size_t mark) {
   s.resize(p);
 }
 
+// The device a name stands for wherever it lies, or nothing: the last
+// element, up to its first dot or colon and without its trailing spaces,
+// when that is AUX, CON, NUL, PRN, COM1-COM9, LPT1-LPT9, CONIN$ or CONOUT$
+// in any case. Shares and "\\.\" names name none ("\\.\CON" is one already).
+Chars DeviceName(const Chars& in) {
+  if (IsSep(in, 0) && IsSep(in, 1)) return {};
+  std::size_t start = (in.size() >= 2 && in[1] == ':') ? 2 : 0;
+  for (std::size_t i = start; i < in.size(); ++i) {
+    if (in[i] == '\\') start = i + 1;
+  }
+  std::size_t end = start;
+  while (end < in.size() && in[end] != '.' && in[end] != ':') ++end;
+  while (end > start && in[end - 1] == ' ') --end;
+  const Chars device(in.begin() + static_cast<std::ptrdiff_t>(start),
+                     in.begin() + static_cast<std::ptrdiff_t>(end));
+  auto is = [&](const char* word) {
+    if (device.size() < std::strlen(word)) return false;
+    for (std::size_t i = 0; word[i] != '\0'; ++i) {
+      if (Upper(device[i]) != static_cast<unsigned char>(word[i])) return false;
+    }
+    return true;
+  };
+  const bool known =
+      (device.size() == 3 && (is("AUX") || is("CON") || is("NUL") || is("PRN"))) ||
+      (device.size() == 4 && (is("COM") || is("LPT")) && device[3] >= '1' && device[3] <= '9') ||
+      (device.size() == 6 && is("CONIN$")) || (device.size() == 7 && is("CONOUT$"));
+  return known ? device : Chars();
+}
+
+bool OnlySpaces(std::string_view name) {
+  return name.find_first_not_of(' ') == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string FullPathText(std::string_view name, std::string_view current_directory,
                          CharStepper next) {
-  if (name.empty()) return std::string();
-  if (name.substr(0, 4) == "\\\\?\\") return std::string(name);
+  if (OnlySpaces(name)) return std::string();
 
   const Chars in = ToChars(name, next);
+  const Chars device = DeviceName(in);
+  if (!device.empty()) {
+    Chars full = {'\\', '\\', '.', '\\'};
+    full.insert(full.end(), device.begin(), device.end());
+    return FromChars(full);
+  }
   const Chars cwd = ToChars(current_directory, next);
   Chars full;
   std::size_t mark = 0;
@@ -157,10 +198,16 @@ std::string FullPathText(std::string_view name, std::string_view current_directo
   };
 
   if (IsSep(in, 0) && IsSep(in, 1)) {
-    full = in;
-    if (in.size() >= 4 && in[2] == '.' && in[3] == '\\') {
+    // "\\.\" and "\\?\" are both the device root; "\\." and "\\?" alone name it.
+    const bool device_root = in.size() >= 3 && (in[2] == '.' || in[2] == '?');
+    if (device_root && in.size() == 3) {
+      full = {'\\', '\\', '.', '\\'};
+      mark = 4;
+    } else if (device_root && IsSep(in, 3)) {
+      full = in;
       mark = 4;
     } else {
+      full = in;
       mark = AfterShare(in);
     }
   } else if (in.size() >= 2 && in[1] == ':') {
@@ -190,6 +237,7 @@ uint32_t FullPathNameInto(std::string_view name, std::string_view current_direct
   const std::string full = FullPathText(name, current_directory, next);
   if (full.empty()) return 0;
   if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
+  if (ToChars(name, next).size() > kMaxAnsiNameChars) return 0;
   std::memcpy(buffer, full.data(), full.size());
   buffer[full.size()] = '\0';
   return static_cast<uint32_t>(full.size());
@@ -207,6 +255,7 @@ bool IsAlreadyFull(const std::string& name, CharStepper next) {
     if (next(p) != p + 1) return false;
   }
   char last = '\\';  // the byte before p, when it is a character of its own
+  const char* last_element = begin + 3;
   for (const char* p = begin + 3; p < end;) {
     const char* after = next(p);
     if (after <= p || after > end) after = p + 1;
@@ -214,13 +263,16 @@ bool IsAlreadyFull(const std::string& name, CharStepper next) {
       const char c = *p;
       if (c == '\0' || c == '/') return false;
       if (c == '\\' && (last == '\\' || last == '.')) return false;
+      if (c == '\\') last_element = after;
       last = c;
     } else {
       last = 'x';  // a double-byte character is never a delimiter
     }
     p = after;
   }
-  return last != '.' && last != ' ';
+  if (last == '.' || last == ' ') return false;
+  // A device name is rewritten to the device wherever it lies.
+  return DeviceName(ToChars(std::string_view(last_element, end - last_element), next)).empty();
 }
 
 }  // namespace quorvel

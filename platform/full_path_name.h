@@ -12,7 +12,14 @@
 // trailing dots and spaces of the last element:
 //   cwd Z:\w: "a.txt" => "Z:\w\a.txt"   "..\..\x" => "Z:\x"   "a//b. " => "Z:\w\a\b"
 //   "\\srv\share\..\x" => "\\srv\share\x"   "Z:\d\" => "Z:\d\"
-// "\\?\..." is returned unchanged; "\\.\" is a root of its own.
+// "\\.\" and "\\?\" open a root of their own, which ".." cannot climb
+// above ("\\." and "\\?" alone are "\\.\"):
+//   "\\?\C:\a\..\b" => "\\?\C:\b"   "\\.\C:\..\x" => "\\.\x"
+// A name whose last element is a device (AUX, CON, NUL, PRN, COM1-9, LPT1-9,
+// CONIN$, CONOUT$; in any case, before a dot or colon and trailing spaces)
+// is that device, whatever its directory, except under a share:
+//   "nul" => "\\.\nul"   "Z:\d\Con.txt" => "\\.\Con"   "lpt1: " => "\\.\lpt1"
+// A name of nothing but spaces has no full name.
 #ifndef QUORVEL_PLATFORM_FULL_PATH_NAME_H_
 #define QUORVEL_PLATFORM_FULL_PATH_NAME_H_
 
@@ -24,26 +31,31 @@
 
 namespace quorvel {
 
-// The full name, or the empty text for the empty name. `next` steps whole
-// characters, so that a trail byte 0x5C is not taken for a backslash.
+// The full name, or the empty text for a name of nothing or only spaces.
+// `next` steps whole characters, so that a trail byte 0x5C is not taken
+// for a backslash.
 std::string FullPathText(std::string_view name, std::string_view current_directory,
                          CharStepper next);
 
 // Answers as GetFullPathNameA(name, size, buffer): the length when the full
 // name and its terminating zero fit `size` bytes, else the size needed with
-// the buffer untouched; 0 for the empty name.
+// the buffer untouched; 0 when there is no full name. A name of more than
+// 260 characters (MAX_PATH), which the ANSI call does not convert, answers 0
+// too when its full name would fit:
+//   cwd Z:\: "x\..\" x 60 + "y" (301 bytes) => 0
 uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
                           CharStepper next, char* buffer, uint32_t size);
 
 // Whether FullPathText answers `name` itself, whatever the current
 // directory: a letter, colon and backslash, then elements of which none but
-// the last is empty and none ends in a dot, no slash and no zero byte, and a
-// last byte that is no dot or space. A cheap test that spares the rewrite for names already full, such
+// the last is empty and none ends in a dot, no slash and no zero byte, a
+// last byte that is no dot or space, and a last element that names no
+// device. A cheap test that spares the rewrite for names already full, such
 // as each candidate of the default-name search; false only means "make it
 // full to know":
 //   "Z:\tmp\a_HardLink1.txt" => true   "Z:\d\" => true   "Z:\" => true
 //   "Z:\a\..\b" => false   "Z:\a\\b" => false   "Z:\a.\b" => false
-//   "Z:\a/b" => false   "Z:\b " => false   "a.txt" => false
+//   "Z:\a/b" => false   "Z:\b " => false   "a.txt" => false   "Z:\d\nul.txt" => false
 bool IsAlreadyFull(const std::string& name, CharStepper next);
 
 }  // namespace quorvel

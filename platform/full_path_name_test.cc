@@ -49,8 +49,31 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
       {"\\\\srv\\share\\dir", "a.txt", "\\\\srv\\share\\dir\\a.txt"},
       {"\\\\srv\\share\\dir", "\\a.txt", "\\\\srv\\share\\a.txt"},
       {"\\\\srv\\share\\dir", "..\\..\\a.txt", "\\\\srv\\share\\a.txt"},
-      {"Z:\\w", "\\\\?\\C:\\a\\..\\b", "\\\\?\\C:\\a\\..\\b"},
+      // "\\?\" and "\\.\" open a root above which ".." cannot climb.
+      {"Z:\\w", "\\\\?\\C:\\a\\..\\b", "\\\\?\\C:\\b"},
+      {"Z:\\w", "\\\\?\\C:\\..\\..\\x", "\\\\?\\x"},
+      {"Z:\\w", "//?/a/./b. ", "\\\\?\\a\\b"},
+      {"Z:\\w", "\\\\.\\C:\\..\\x", "\\\\.\\x"},
+      {"Z:\\w", "\\\\?", "\\\\.\\"},
+      {"Z:\\w", "\\\\.", "\\\\.\\"},
+      {"Z:\\w", "\\\\?x\\y", "\\\\?x\\y"},
+      // Devices, wherever they lie.
+      {"Z:\\w", "nul", "\\\\.\\nul"},
+      {"Z:\\w", "Z:\\d\\Con.txt", "\\\\.\\Con"},
+      {"Z:\\w", "a/aux . x", "\\\\.\\aux"},
+      {"Z:\\w", "C:lpt1: ", "\\\\.\\lpt1"},
+      {"Z:\\w", "..\\COM9.log", "\\\\.\\COM9"},
+      {"Z:\\w", "conout$", "\\\\.\\conout$"},
+      {"Z:\\w", "com0", "Z:\\w\\com0"},
+      {"Z:\\w", "lpt10", "Z:\\w\\lpt10"},
+      {"Z:\\w", "nula", "Z:\\w\\nula"},
+      {"Z:\\w", "nul\\x", "Z:\\w\\nul\\x"},
+      {"Z:\\w", "nul\\", "Z:\\w\\nul\\"},
+      {"Z:\\w", "\\\\srv\\share\\nul", "\\\\srv\\share\\nul"},
+      // Nothing, or only spaces.
       {"Z:\\w", "", ""},
+      {"Z:\\w", "   ", ""},
+      {"Z:\\w", " a", "Z:\\w\\ a"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.cwd) + " + " + row.name);
@@ -77,6 +100,28 @@ TEST(FullPathNameTest, AnswersTheSizeNeededWhenTheNameDoesNotFit) {
   EXPECT_EQ(FullPathNameInto("abcdef", cwd, NextSingleByteChar, buffer, 260), 261u);
   EXPECT_EQ(buffer[0], '#');
   EXPECT_EQ(FullPathNameInto("", cwd, NextSingleByteChar, buffer, 260), 0u);
+}
+
+TEST(FullPathNameTest, NamesPastMaxPathCharactersHaveNoFullName) {
+  std::string climbs;
+  for (int i = 0; i < 60; ++i) climbs += "x\\..\\";  // 300 bytes that resolve to nothing
+  char buffer[260];
+  EXPECT_EQ(FullPathNameInto(climbs + "y", "Z:\\w", NextSingleByteChar, buffer, 260), 0u);
+  // 260 characters are converted, 261 are not.
+  const std::string at_limit = climbs.substr(0, 255) + "abcde";
+  EXPECT_EQ(FullPathNameInto(at_limit, "Z:\\w", NextSingleByteChar, buffer, 260), 10u);
+  EXPECT_EQ(std::string(buffer), "Z:\\w\\abcde");
+  EXPECT_EQ(FullPathNameInto(at_limit + "f", "Z:\\w", NextSingleByteChar, buffer, 260), 0u);
+  // The limit counts characters: 50 times 表\..\ and a y are 301 bytes,
+  // but 251 characters in code page 932.
+  std::string wide_climbs;
+  for (int i = 0; i < 50; ++i) wide_climbs += "\x95\\\\..\\";
+  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", NextCp932Char, buffer, 260), 6u);
+  EXPECT_EQ(std::string(buffer), "Z:\\w\\y");
+  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", NextSingleByteChar, buffer, 260), 0u);
+  // A full name that does not fit still answers the size it needs.
+  const std::string long_name = climbs + std::string(300, 'n');  // Z:\w\nnn...n: 305 bytes
+  EXPECT_EQ(FullPathNameInto(long_name, "Z:\\w", NextSingleByteChar, buffer, 260), 306u);
 }
 
 TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
@@ -117,6 +162,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
       {"Z:\\a b\\.cfg", true},             {"Z:\\a\\..\\b", false}, {"Z:\\a\\\\b", false},
       {"Z:\\a.\\b", false},                {"Z:\\a/b", false},      {"Z:\\b ", false},
       {"Z:\\b.", false},                    {"a.txt", false},         {"Z:a", false},
+      {"Z:\\d\\nul.txt", false},             {"Z:\\d\\Aux", false},    {"Z:\\nula.txt", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
