@@ -256,8 +256,10 @@ bool IsAlreadyFull(const std::string& name, CharStepper next) {
   }
   char last = '\\';  // the byte before p, when it is a character of its own
   const char* last_element = begin + 3;
+  // Most code pages step byte by byte: no call per byte then.
+  const bool single_byte = next == NextSingleByteChar;
   for (const char* p = begin + 3; p < end;) {
-    const char* after = next(p);
+    const char* after = single_byte ? p + 1 : next(p);
     if (after <= p || after > end) after = p + 1;
     if (after - p == 1) {
       const char c = *p;
@@ -271,7 +273,18 @@ bool IsAlreadyFull(const std::string& name, CharStepper next) {
     p = after;
   }
   if (last == '.' || last == ' ') return false;
-  // A device name is rewritten to the device wherever it lies.
+  // A device name is rewritten to the device wherever it lies. Every one
+  // begins with one of these, so most names need no closer look.
+  if (end - last_element < 3) return true;
+  char head[3];
+  for (int i = 0; i < 3; ++i) {
+    head[i] = static_cast<char>(Upper(static_cast<unsigned char>(last_element[i])));
+  }
+  const std::string_view start(head, 3);
+  if (start != "AUX" && start != "CON" && start != "NUL" && start != "PRN" && start != "COM" &&
+      start != "LPT") {
+    return true;
+  }
   return DeviceName(ToChars(std::string_view(last_element, end - last_element), next)).empty();
 }
 

@@ -150,6 +150,18 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
       }
     }
   }
+  // Last elements that are, or nearly are, device names.
+  for (const char* stem : {"aux", "CON", "Nul", "prn", "COM1", "lpt9", "COM", "COM0", "CONIN$",
+                           "conout$", "CONX", "NULL", "xNUL", "AU"}) {
+    for (const char* tail : {"", ".txt", " ", "  .x", ":s", "1", "$", "\x95\\"}) {
+      const std::string name = std::string("Z:\\d\\") + stem + tail;
+      for (CharStepper next : {NextSingleByteChar, NextCp932Char}) {
+        if (!IsAlreadyFull(name, next)) continue;
+        ++accepted;
+        ASSERT_EQ(FullPathText(name, "Z:\\w", next), name);
+      }
+    }
+  }
   // Not a test that always says no: a good share of the names pass it.
   EXPECT_GT(accepted, 10000u);
 

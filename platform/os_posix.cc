@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <optional>
@@ -76,6 +77,10 @@ const char* NextChar(const char* p) {
   return p + 1;
 }
 
+// NextChar, or the plain byte step when the code page has no lead bytes, so
+// that the name services can go byte by byte.
+CharStepper Stepper() { return g_lead_bytes.none() ? NextSingleByteChar : NextChar; }
+
 constexpr uint32_t kMaxAnsiName = 260;  // what the ANSI services convert
 
 class PosixOs final : public Os {
@@ -111,7 +116,7 @@ class PosixOs final : public Os {
   }
 
   uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
-    return FullPathNameInto(name, CurrentDirectoryOrRoot(), NextChar, buffer, sizeof buffer);
+    return FullPathNameInto(name, CurrentDirectoryOrRoot(), Stepper(), buffer, sizeof buffer);
   }
 
   uint32_t FileAttributes(std::string_view name) override {
@@ -263,16 +268,22 @@ class PosixOs final : public Os {
   bool ToPosixPath(std::string_view name, std::string* path) {
     // A name that is already full, as every default-name candidate is,
     // needs no rewrite.
+    const CharStepper next = Stepper();
     name_.assign(name);
-    if (!IsAlreadyFull(name_, NextChar)) name_ = FullPathText(name, CurrentDirectoryOrRoot(), NextChar);
+    if (!IsAlreadyFull(name_, next)) name_ = FullPathText(name, CurrentDirectoryOrRoot(), next);
     const std::string& full = name_;
     if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' || full[2] != '\\') {
       return false;
     }
-    path->clear();
     const char* p = full.c_str() + 2;
+    if (next == NextSingleByteChar) {
+      path->assign(p);
+      std::replace(path->begin(), path->end(), '\\', '/');
+      return true;
+    }
+    path->clear();
     while (*p != '\0') {
-      const char* after = NextChar(p);
+      const char* after = next(p);
       if (after - p == 1 && *p == '\\') {
         path->push_back('/');
       } else {
