@@ -1,0 +1,193 @@
+// ResolveArgument and MakeDefaultLinkName over a fake file system and a
+// fake current directory.
+//
+// Input, in order: a flags byte (double-byte flag; a share instead of a
+// drive; a failed current-directory query; the counter near its limit;
+// every name taken); the lead-byte bounds; a padding length and a text for
+// the current directory; a padding length and a text for the argument; how
+// many numbered candidates are taken and whether they are directories; the
+// first counter's distance from the limit.
+//
+// Paddings of plain letters bring the current directory and the joined
+// name near the 259/260/261-byte limits without long inputs.
+//
+// Properties:
+// - an argument with a drive part comes back as typed, with no query;
+// - a resolved name has at most 259 bytes and lies on the current
+//   directory's drive or share, or names a device (\\.\nul); it is empty
+//   when the current directory cannot be read into 261 bytes, and for a
+//   plain argument it is the current directory, a backslash and the
+//   argument exactly when that fits 259 bytes;
+// - the default name is the numbered form of the org name, its number the
+//   first counter or more, without leading zeros; every candidate before it
+//   was asked and taken, it is free unless the counter stopped at its limit.
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "names/file_name_rules.h"
+#include "names/link_names.h"
+#include "platform/command_line.h"
+#include "platform/full_path_name.h"
+#include "tests/fake_os.h"
+
+namespace {
+
+using namespace quorvel;
+using fuzz::FuzzInput;
+
+constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
+
+// A file system where every name is a file.
+class EveryNameTakenOs : public FakeOs {
+ public:
+  uint32_t FileAttributes(std::string_view name) override {
+    attribute_queries.emplace_back(name);
+    return 0x20;
+  }
+};
+
+bool IsPlain(std::string_view text) {
+  for (char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+std::string Candidate(std::string_view org_link, int32_t n) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  return WithTrailingBackslash(DirectoryPart(org_link)) + StripExtension(NamePart(org_link)) +
+         "_HardLink" + std::string(digits, end) + ExtensionPart(org_link);
+}
+
+void CheckResolve(FakeOs& os, std::string_view argument, bool cwd_fails) {
+  os.log.clear();
+  const std::string resolved = ResolveArgument(os, argument);
+  if (!DrivePart(argument).empty()) {
+    FUZZ_CHECK(resolved == argument);
+    FUZZ_CHECK(os.log.empty());
+    return;
+  }
+  FUZZ_CHECK(resolved.size() < kFullNameBufferSize);
+  if (cwd_fails || os.cwd.size() >= kCurrentDirectoryBufferSize) {
+    FUZZ_CHECK(resolved.empty());
+    FUZZ_CHECK(os.log.size() == 1);  // the directory query, and no full name
+    return;
+  }
+  // A name whose last element is a device (nul, con.txt) is that device.
+  if (fuzz::StartsWith(resolved, "\\\\.\\")) return;
+  if (!resolved.empty()) {
+    FUZZ_CHECK(EqualsIgnoreCase(DrivePart(resolved), DrivePart(os.cwd)));
+  }
+  // A plain argument under a current directory that is already in full form
+  // is joined with one backslash and kept exactly when it fits.
+  const std::string& cwd = os.cwd;
+  if (!IsDoubleByte() && !argument.empty() && IsPlain(argument) &&
+      FullPathText(cwd, cwd, NextSingleByteChar) == cwd) {
+    const std::string expected = (cwd.back() == '\\' ? cwd : cwd + "\\") + std::string(argument);
+    FUZZ_CHECK(resolved == (expected.size() <= 259 ? expected : std::string()));
+  }
+}
+
+void CheckDefaultName(FakeOs& os, std::string_view org_link, int32_t first) {
+  os.attribute_queries.clear();
+  const std::string made = MakeDefaultLinkName(os, org_link, first);
+
+  const std::string head = WithTrailingBackslash(DirectoryPart(org_link)) +
+                           StripExtension(NamePart(org_link)) + "_HardLink";
+  const std::string extension = ExtensionPart(org_link);
+  FUZZ_CHECK(fuzz::StartsWith(made, head));
+  FUZZ_CHECK(fuzz::EndsWith(made, extension));
+  FUZZ_CHECK(made.size() >= head.size() + 1 + extension.size());
+  const std::string_view digits =
+      std::string_view(made).substr(head.size(), made.size() - head.size() - extension.size());
+  FUZZ_CHECK(!digits.empty() && digits.size() <= 10 && digits[0] != '0');
+  int64_t n = 0;
+  for (char c : digits) {
+    FUZZ_CHECK(c >= '0' && c <= '9');
+    n = n * 10 + (c - '0');
+  }
+  const int32_t start = first < 1 ? 1 : first;
+  FUZZ_CHECK(n >= start && n <= kLast);
+
+  const std::vector<std::string> asked = os.attribute_queries;
+  FUZZ_CHECK(asked.size() == static_cast<std::size_t>(n - start + 1));
+  for (int64_t k = start; k <= n; ++k) {
+    const std::string& candidate = asked[static_cast<std::size_t>(k - start)];
+    FUZZ_CHECK(candidate == Candidate(org_link, static_cast<int32_t>(k)));
+    const bool taken = IsExistingFile(os, candidate);
+    if (k < n) {
+      FUZZ_CHECK(taken);
+    } else {
+      FUZZ_CHECK(!taken || n == kLast);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  FuzzInput in(data, size);
+  const uint8_t flags = in.Byte();
+  const bool double_byte = flags & 1;
+  const bool share = flags & 2;
+  const bool cwd_fails = flags & 4;
+  const bool near_limit = flags & 8;
+  const bool all_taken = near_limit && (flags & 16);  // else two billion queries
+  const bool cwd_over_256 = flags & 32;
+  const bool argument_over_256 = flags & 64;
+  uint8_t bounds[12];
+  fuzz::ReadLeadByteBounds(in, bounds);
+  LoadLeadByteSet(double_byte, bounds);
+
+  // A current directory as the system gives one: full, and without a
+  // trailing backslash unless it is a root.
+  const std::size_t cwd_padding = in.Byte() + (cwd_over_256 ? 200 : 0);
+  std::string cwd_text = in.Text(48);
+  cwd_text.resize(std::strlen(cwd_text.c_str()));  // the system answers a C string
+  const std::string root = share ? "\\\\srv\\share\\" : "C:\\";
+  std::string cwd = FullPathText(root + cwd_text, root, NextSingleByteChar);
+  if (!fuzz::StartsWith(cwd, share ? "\\\\srv\\share" : "C:\\")) cwd = root;
+  if (cwd_padding > 0) {
+    if (cwd.back() != '\\') cwd += '\\';
+    cwd.append(cwd_padding, 'p');
+  }
+  if (cwd.size() > 3 && cwd.back() == '\\') cwd.pop_back();
+
+  const std::size_t argument_padding = in.Byte() + (argument_over_256 ? 200 : 0);
+  std::string argument = in.Text(64);
+  argument.append(argument_padding, 'a');
+
+  const int taken = in.Byte() % 24;
+  const bool taken_are_directories = in.Byte() & 1;
+  const int32_t first = near_limit ? kLast - in.Byte() % 8 : 1;
+
+  EveryNameTakenOs every_name_taken;
+  FakeOs plain;
+  FakeOs& os = all_taken ? every_name_taken : plain;
+  os.cwd = cwd;
+  if (cwd_fails) os.cwd_answer = 0;
+
+  CheckResolve(os, argument, cwd_fails);
+  const std::string org_link = ResolveArgument(os, argument);
+  for (int k = 0; k < taken && int64_t{first} + k <= kLast; ++k) {
+    const std::string name = Candidate(org_link, first + k);
+    if (taken_are_directories && k % 2 == 1) {
+      os.AddDirectory(FullPathText(name, cwd, NextSingleByteChar));
+    } else {
+      os.AddFile(FullPathText(name, cwd, NextSingleByteChar));
+    }
+  }
+  CheckDefaultName(os, org_link, first);
+  CheckDefaultName(os, argument, first);
+
+  const uint8_t none[12] = {};
+  LoadLeadByteSet(false, none);
+  return 0;
+}
