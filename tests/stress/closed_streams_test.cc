@@ -1,0 +1,110 @@
+// Standard error closed as well as standard output (or standard output a
+// device that refuses every write): the report fails, the failure report is
+// lost, and the run ends with status 1 without a crash, writing nothing and
+// creating nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/stress/tool_runner.h"
+
+namespace quorvel::stress {
+namespace {
+
+// The system calls in an strace log that changed something: a write that
+// went through, an opening for writing, a link, rename, removal or new
+// directory that succeeded. Openings for reading (the loader, a sanitizer's
+// look at /proc) change nothing, and nor do writes into a pipe the process
+// made for itself (a sanitizer probing memory).
+std::vector<std::string> ChangingCalls(const std::string& trace) {
+  std::vector<std::string> changing;
+  std::set<int> own_pipe_ends;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t open_paren = line.find('(');
+    const std::size_t equals = line.rfind(" = ");
+    if (open_paren == std::string::npos || equals == std::string::npos) continue;
+    const std::size_t name_start = line.find_first_not_of("0123456789 ");
+    const std::string call = line.substr(name_start, open_paren - name_start);
+    const bool failed = line.compare(equals + 3, 2, "-1") == 0;
+    if (failed || call == "exit_group") continue;
+    const int first_argument = std::atoi(line.c_str() + open_paren + 1);
+    if (call == "pipe" || call == "pipe2") {
+      int read_end = -1, write_end = -1;
+      std::sscanf(line.c_str() + open_paren, "([%d, %d]", &read_end, &write_end);
+      own_pipe_ends.insert({read_end, write_end});
+      continue;
+    }
+    if (call == "close") {
+      own_pipe_ends.erase(first_argument);
+      continue;
+    }
+    const bool opens = call == "open" || call == "openat";
+    if (opens && line.find("O_WRONLY") == std::string::npos &&
+        line.find("O_RDWR") == std::string::npos && line.find("O_CREAT") == std::string::npos) {
+      continue;
+    }
+    if (call == "write" && own_pipe_ends.count(first_argument) != 0) continue;
+    changing.push_back(line);
+  }
+  return changing;
+}
+
+TEST(ClosedStreamsTest, NothingWrittenAnywhereAndStatusOne) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> arguments;
+  };
+  const Row rows[] = {
+      {"usage banner", {}},
+      {"link that could be made", {"a.txt", "b.txt"}},
+      {"default name that could be made", {"a.txt"}},
+      {"missing file", {"missing.txt"}},
+      {"existing new name", {"a.txt", "c.txt"}},
+  };
+  struct Streams {
+    const char* what;
+    bool close_stdout;
+    const char* stdout_path;
+  };
+  const Streams streams[] = {{"both closed", true, ""}, {"stdout /dev/full, stderr closed", false, "/dev/full"}};
+  const bool trace = CanTrace();
+  if (!trace) std::printf("strace cannot trace here: checking files and statuses only\n");
+
+  for (const Streams& stream : streams) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(stream.what) + ", " + row.what);
+      TempDirectory dir;
+      WriteFile(dir.path() + "/a.txt", "a");
+      WriteFile(dir.path() + "/c.txt", "c");
+      TempDirectory trace_dir;
+      ToolOptions options;
+      options.cwd = {dir.path()};
+      options.close_stdout = stream.close_stdout;
+      options.stdout_path = stream.stdout_path;
+      options.close_stderr = true;
+      if (trace) options.trace_file = trace_dir.path() + "/trace";
+
+      const ToolRun run = RunTool(row.arguments, options);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"a.txt", "c.txt"}));
+      EXPECT_EQ(ReadFile(dir.path() + "/a.txt"), "a");
+      EXPECT_EQ(ReadFile(dir.path() + "/c.txt"), "c");
+      if (trace) {
+        const std::string log = ReadFile(options.trace_file);
+        EXPECT_NE(log.find("exit_group(1)"), std::string::npos) << log;
+        EXPECT_EQ(ChangingCalls(log), std::vector<std::string>{}) << log;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::stress

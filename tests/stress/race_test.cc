@@ -1,0 +1,176 @@
+// Another process creates and removes NewLink in a loop while the tool runs,
+// many times. The tool does not guard the window between its checks and the
+// link call; the system's answer decides, and a taken name is never replaced.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/stress/tool_runner.h"
+
+namespace quorvel::stress {
+namespace {
+
+// What the other process shares with the test.
+struct RacerBoard {
+  std::atomic<bool> stop;
+  std::atomic<long> created;            // files of its own it made at the name
+  std::atomic<long> removed_tool_links;  // links of the tool's it found and removed
+  std::atomic<long> violations;         // its file replaced or changed, or a stranger
+};
+
+void Spin(std::chrono::microseconds how_long) {
+  const auto until = std::chrono::steady_clock::now() + how_long;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+// The other process: makes its own file at `path` (never over an existing
+// one), holds it a moment, checks that it is still its own, unchanged, and
+// removes it; a link of the tool's that it finds there it removes too.
+[[noreturn]] void RunRacer(RacerBoard* board, const std::string& path, ino_t org_inode) {
+  std::minstd_rand random(static_cast<unsigned>(getpid()));
+  for (long sequence = 0; !board->stop.load(); ++sequence) {
+    const std::string content = "racer's own file " + std::to_string(sequence);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      struct stat made;
+      const bool written = write(fd, content.data(), content.size()) ==
+                           static_cast<ssize_t>(content.size());
+      fstat(fd, &made);
+      close(fd);
+      ++board->created;
+      Spin(std::chrono::microseconds(random() % 400));
+      struct stat now;
+      if (!written || stat(path.c_str(), &now) != 0 || now.st_ino != made.st_ino ||
+          now.st_nlink != 1 || ReadFile(path) != content) {
+        ++board->violations;
+      }
+      unlink(path.c_str());
+    } else if (errno == EEXIST) {
+      struct stat found;
+      if (stat(path.c_str(), &found) == 0) {
+        if (found.st_ino == org_inode) {
+          unlink(path.c_str());
+          ++board->removed_tool_links;
+        } else {
+          ++board->violations;
+        }
+      }
+    }
+    Spin(std::chrono::microseconds(random() % 400));
+  }
+  _exit(0);
+}
+
+struct RaceRow {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string racer_name;
+  // The names the tool may settle on for NewLink.
+  std::vector<std::string> new_names;
+};
+
+TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
+  const RaceRow rows[] = {
+      {"second argument", {"org.txt", "new.txt"}, "new.txt", {"new.txt"}},
+      {"default name", {"org.txt"}, "org_HardLink1.txt", {"org_HardLink1.txt", "org_HardLink2.txt"}},
+  };
+  constexpr int kRuns = 300;
+  const auto kTimeLimit = std::chrono::seconds(30);
+
+  for (const RaceRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDirectory dir;
+    const std::string org = dir.path() + "/org.txt";
+    const std::string org_content = "the original's bytes\n";
+    WriteFile(org, org_content);
+    struct stat org_stat;
+    ASSERT_EQ(stat(org.c_str(), &org_stat), 0);
+
+    void* shared = mmap(nullptr, sizeof(RacerBoard), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    RacerBoard* board = new (shared) RacerBoard{};
+    const pid_t racer = fork();
+    ASSERT_GE(racer, 0);
+    if (racer == 0) RunRacer(board, dir.path() + "/" + row.racer_name, org_stat.st_ino);
+
+    const std::string block_head = "org: " + WindowsName(org) + "\r\nnew: ";
+    const std::map<int, std::string> last_lines = {
+        {0, "create... ok.\r\n"}, {3, "ng. NewLink Exists.\r\n"}, {99, "create... ng.\r\n"}};
+    std::map<int, int> seen;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns && std::chrono::steady_clock::now() - start < kTimeLimit; ++i) {
+      ToolOptions options;
+      options.cwd = {dir.path()};
+      const ToolRun run = RunTool(row.arguments, options);
+      ++seen[run.status];
+      SCOPED_TRACE("run " + std::to_string(i) + ", status " + std::to_string(run.status));
+      ASSERT_TRUE(last_lines.count(run.status)) << run.out << run.err;
+      EXPECT_EQ(run.err, "");
+
+      bool report_matches = false;
+      for (const std::string& name : row.new_names) {
+        const std::string expected = block_head + WindowsName(dir.path() + "/" + name) +
+                                     "\r\n\r\n" + last_lines.at(run.status);
+        if (run.out == expected) report_matches = true;
+        // A link the tool made under a name the racer does not remove is
+        // taken away here, after checking that it is the original's.
+        if (name != row.racer_name) {
+          const std::string path = dir.path() + "/" + name;
+          struct stat made;
+          if (stat(path.c_str(), &made) == 0) {
+            EXPECT_EQ(made.st_ino, org_stat.st_ino) << name;
+            unlink(path.c_str());
+          }
+        }
+      }
+      EXPECT_TRUE(report_matches) << run.out;
+    }
+
+    board->stop = true;
+    int racer_status = 0;
+    ASSERT_EQ(waitpid(racer, &racer_status, 0), racer);
+    EXPECT_TRUE(WIFEXITED(racer_status) && WEXITSTATUS(racer_status) == 0);
+    const std::string racer_path = dir.path() + "/" + row.racer_name;
+    struct stat left;
+    if (stat(racer_path.c_str(), &left) == 0) {
+      EXPECT_EQ(left.st_ino, org_stat.st_ino);  // the racer removes its own before it stops
+      unlink(racer_path.c_str());
+    }
+
+    std::string counts;
+    for (const auto& [status, count] : seen) {
+      counts += " status " + std::to_string(status) + ": " + std::to_string(count);
+    }
+    std::printf("[%s]%s; racer made %ld files, removed %ld links\n", row.what, counts.c_str(),
+                board->created.load(), board->removed_tool_links.load());
+    EXPECT_EQ(board->violations.load(), 0);
+    // Both sides of the race were reached: the tool found the name free and
+    // took it, and found it taken (before its checks or after them).
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[3] + seen[99], 0);
+    EXPECT_GT(board->created.load(), 0);
+    EXPECT_EQ(ReadFile(org), org_content);
+    struct stat org_after;
+    ASSERT_EQ(stat(org.c_str(), &org_after), 0);
+    EXPECT_EQ(org_after.st_ino, org_stat.st_ino);
+    EXPECT_EQ(org_after.st_nlink, 1u);
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"org.txt"});
+    munmap(shared, sizeof(RacerBoard));
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::stress
