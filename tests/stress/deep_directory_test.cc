@@ -82,6 +82,14 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
        [](S, S) { return std::vector<std::string>{"a.txt", "b.txt"}; },
        [](S cwd, S) { return "org: " + cwd + "\\a.txt\r\nnew: " + cwd + "\\b.txt\r\n\r\ncreate... ok.\r\n"; },
        0, {"a.txt", "b.txt"}, {}},
+      // The search answers a free candidate of any length; the link call
+      // decides, and makes it here as under Wine.
+      {"a default name past 259 bytes is asked for", 253,
+       [](S, S) { return std::vector<std::string>{"a.txt"}; },
+       [](S cwd, S) {
+         return "org: " + cwd + "\\a.txt\r\nnew: " + cwd + "\\a_HardLink1.txt\r\n\r\ncreate... ok.\r\n";
+       },
+       0, {"a.txt", "a_HardLink1.txt"}, {}},
       {"full names of 260 bytes are empty", 254,
        [](S, S) { return std::vector<std::string>{"a.txt", "b.txt"}; },
        [&](S, S) { return empty_block + kNotFound; }, 2, {"a.txt"}, {}},
