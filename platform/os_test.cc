@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -227,6 +228,10 @@ TEST_F(WindowsOsTest, LeadBytesAreThoseOfTheAnsiCodePage) {
       {950, {0x81, 0xFE}},
   };
   const UINT acp = GetACP();
+  // A run meant for a double-byte code page must have got it.
+  if (const char* wanted = std::getenv("QUORVEL_EXPECT_ACP")) {
+    ASSERT_EQ(acp, static_cast<UINT>(std::atoi(wanted)));
+  }
   std::vector<uint8_t> expected(12, 0);
   bool double_byte = false;
   for (const Row& row : rows) {

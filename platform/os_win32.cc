@@ -23,8 +23,10 @@ constexpr DWORD kFatalExceptionCodes[] = {
     EXCEPTION_DATATYPE_MISALIGNMENT, EXCEPTION_STACK_OVERFLOW,
 };
 
-// Room the handler keeps on the stack after a stack overflow.
-constexpr ULONG kStackGuarantee = 64 * 1024;
+// The stack the handler runs on, its own, so that it has room even after a
+// stack overflow.
+constexpr SIZE_T kHandlerStackCommit = 64 * 1024;
+constexpr SIZE_T kHandlerStackReserve = 1024 * 1024;
 
 const char* NextChar(const char* p) { return CharNextA(p); }
 
@@ -94,15 +96,17 @@ class Win32Os final : public Os {
   // --- Failures and exit
   //
   // MinGW's i686 g++ has no __try, so the fault is taken first-chance by a
-  // vectored handler, which hands it to `handler` on the faulting stack;
-  // the handler ends the process itself.
+  // vectored handler, which hands it to `handler` on a fiber made ready
+  // here; the handler ends the process itself.
   void SetOsExceptionHandler(OsExceptionHandler handler, void* context) override {
     handler_ = handler;
     handler_context_ = context;
     if (!vectored_handler_installed_) {
       vectored_handler_installed_ = true;
-      ULONG guarantee = kStackGuarantee;
-      SetThreadStackGuarantee(&guarantee);
+      if (ConvertThreadToFiber(nullptr) != nullptr || GetLastError() == ERROR_ALREADY_FIBER) {
+        handler_fiber_ =
+            CreateFiberEx(kHandlerStackCommit, kHandlerStackReserve, 0, RunHandler, nullptr);
+      }
       AddVectoredExceptionHandler(1, OnException);
     }
   }
@@ -148,7 +152,14 @@ class Win32Os final : public Os {
     // A fault inside the handler itself is left to the system.
     if (!fatal || handler_ == nullptr || handling_) return EXCEPTION_CONTINUE_SEARCH;
     handling_ = true;
-    handler_(OsException(code, pointers), handler_context_);
+    pending_ = pointers;
+    if (handler_fiber_ != nullptr) SwitchToFiber(handler_fiber_);
+    RunHandler(nullptr);  // no fiber: on what is left of the faulting stack
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+
+  static void CALLBACK RunHandler(void*) {
+    handler_(OsException(pending_->ExceptionRecord->ExceptionCode, pending_), handler_context_);
     ExitProcess(1);
   }
 
@@ -162,6 +173,8 @@ class Win32Os final : public Os {
   static OsExceptionHandler handler_;
   static void* handler_context_;
   static bool handling_;
+  static void* handler_fiber_;
+  static EXCEPTION_POINTERS* pending_;
 
   bool vectored_handler_installed_ = false;
   uint32_t last_error_ = 0;
@@ -170,6 +183,8 @@ class Win32Os final : public Os {
 OsExceptionHandler Win32Os::handler_ = nullptr;
 void* Win32Os::handler_context_ = nullptr;
 bool Win32Os::handling_ = false;
+void* Win32Os::handler_fiber_ = nullptr;
+EXCEPTION_POINTERS* Win32Os::pending_ = nullptr;
 
 }  // namespace
 

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The executable is a PE32 console program for i386 that imports only from
+# DLLs every Windows has: import_table_test.sh OBJDUMP EXE
+set -euo pipefail
+objdump=$1 exe=$2
+dump=$("$objdump" -p "$exe")
+fail=0
+grep -q 'file format pei-i386' <<<"$dump" || { echo "not PE32 i386"; fail=1; }
+grep -Eq '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)' <<<"$dump" || { echo "not PE32"; fail=1; }
+grep -Eq '^Subsystem[[:space:]]+00000003' <<<"$dump" || { echo "not a console program"; fail=1; }
+dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr '[:lower:]' '[:upper:]' | sort -u | tr '\n' ' ')
+echo "imports: $dlls"
+[[ $dlls == "KERNEL32.DLL MSVCRT.DLL USER32.DLL " ]] || { echo "unexpected imports"; fail=1; }
+exit $fail

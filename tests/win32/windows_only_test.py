@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""What only the Windows executable has, run under Wine from the Linux side.
+
+- Raw command lines, handed over exactly by the launcher (CreateProcessA).
+- The ANSI code page 932, whose trail bytes include the backslash 0x5C.
+- The default failure handler, with the system's filter letting it run (the
+  prefix names a crash debugger that does not exist) and declining (the
+  child runs under the launcher as its debugger).
+- Standard output on a device and a file that refuse writes: the report
+  carries Windows error codes.
+
+Items with a drive part are printed as typed, so the name block shows what
+argument intake made of a line. Every case runs in a fresh directory.
+"""
+import argparse
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OPTIONS = None  # the paths given on the command line
+
+CP932 = "cp932"
+JAPANESE = {"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8"}
+HYOU = "\u8868"  # 0x95 0x5C in code page 932
+SO = "\u30bd"  # 0x83 0x5C
+
+USAGE = b"\r\nCreate HardLink File.\r\n ex.>quorvel OrgLink [CreateLink]\r\n\r\nby mirelane\r\n"
+NOT_FOUND = b"ng. OrgLink not Found.\r\n"
+
+# Wine's UnhandledExceptionFilter says this on standard error before it
+# tries the crash debugger; Windows does not.
+WINE_ANNOUNCEMENT = re.compile(rb"^wine: Unhandled [^\n]*, starting debugger\.\.\.\n", re.M)
+
+
+def block(org, new):
+    return b"org: " + org + b"\r\nnew: " + new + b"\r\n\r\n"
+
+
+def windows_name(path):
+    """/tmp/x/y => Z:\\tmp\\x\\y, as Wine shows the Unix root."""
+    return "Z:" + path.replace("/", "\\")
+
+
+class Run:
+    def __init__(self, stdout, stderr, code):
+        self.stdout, self.stderr, self.code = stdout, stderr, code
+
+
+class WineCase(unittest.TestCase):
+    """A fresh directory and ways to run the tool in it."""
+
+    environment = {}
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quorvel-win32-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def env(self, extra=None):
+        env = dict(os.environ)
+        env.update({"WINEDEBUG": "-all", "QUORVEL_WINEPREFIX": OPTIONS.prefix})
+        for name in ("LANG", "LC_ALL", "QUORVEL_PROBE_FAULT"):
+            env.pop(name, None)
+        env.update(self.environment)
+        env.update(extra or {})
+        return env
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def make_file(self, *parts, content=b"data"):
+        os.makedirs(os.path.dirname(self.path(*parts)), exist_ok=True)
+        with open(self.path(*parts), "wb") as f:
+            f.write(content)
+
+    def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None):
+        """Runs `program` (the tool) with the raw command line `line` (bytes)."""
+        code_file = self.path(".exit-code")
+        command = [OPTIONS.wine_run, OPTIONS.launch]
+        if debug:
+            command.append("--debug")
+        if no_stdout:
+            command.append("--no-stdout")
+        command += ["--exit-code", windows_name(code_file),
+                    windows_name(program or OPTIONS.tool), line.hex()]
+        stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env))
+        with open(code_file) as f:
+            code = int(f.read(), 16)
+        os.unlink(code_file)
+        return Run(stdout, stderr, code)
+
+    def run_captured(self, command, cwd, env):
+        """Runs `command`; answers its standard output (a file), standard
+        error (a pipe, since a refusing file would refuse that as well) and
+        exit status. The services that Wine starts beside a program may hold
+        the pipe long after it ends, so it is read only up to what is there
+        once the program has ended, not to its end. Wine's own announcement
+        of an unhandled failure is taken out."""
+        stdout_path = self.path(".stdout")
+        with open(stdout_path, "wb") as out:
+            process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=out, stderr=subprocess.PIPE)
+            code = process.wait(timeout=120)
+        stderr = b""
+        while select.select([process.stderr], [], [], 0.2)[0]:
+            chunk = os.read(process.stderr.fileno(), 65536)
+            if not chunk:
+                break
+            stderr += chunk
+        process.stderr.close()
+        with open(stdout_path, "rb") as f:
+            stdout = f.read()
+        os.unlink(stdout_path)
+        return stdout, WINE_ANNOUNCEMENT.sub(b"", stderr), code
+
+    def inode(self, *parts):
+        try:
+            return os.stat(self.path(*parts)).st_ino
+        except FileNotFoundError:
+            return None
+
+
+class RawCommandLineTest(WineCase):
+    def test_items_are_cut_by_the_intake_rules(self):
+        rows = [
+            ("a quoted name keeps its final backslash and swallows nothing",
+             b'q "C:\\dir\\" C:\\x.txt', block(b"C:\\dir\\", b"C:\\x.txt") + NOT_FOUND, 2),
+            ("touching quoted and unquoted runs form one item",
+             b'q C:"a b"c "C:x"y', block(b"C:a bc", b"C:xy") + NOT_FOUND, 2),
+            ("bytes 1 to 32 separate items",
+             b"q\x01C:a\x1fC:b\x09\x0a\x20", block(b"C:a", b"C:b") + NOT_FOUND, 2),
+            ("pairs of quotes are skipped before items",
+             b'q """" C:a "" C:b', block(b"C:a", b"C:b") + NOT_FOUND, 2),
+            ("a line of pairs alone has no argument", b'q "" ""', USAGE, 1),
+            ("a lone quote at the end is an empty item, which ends the list",
+             b'q C:a "', block(b"C:a", b"C:\\a_HardLink1") + NOT_FOUND, 2),
+            ("the program's own name may be quoted with spaces",
+             b'"x y\\" C:a C:b', block(b"C:a", b"C:b") + NOT_FOUND, 2),
+        ]
+        for what, line, stdout, code in rows:
+            with self.subTest(what):
+                run = self.launch(line)
+                self.assertEqual(run.stdout, stdout)
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(run.code, code)
+
+
+class CodePage932Test(WineCase):
+    """Names whose trail byte is 0x5C, where a byte-wise rule would split."""
+
+    environment = JAPANESE
+
+    def test_names_with_trail_byte_backslash(self):
+        here = windows_name(self.dir)
+        rows = [
+            # what, file to make, working directory, line, org, new
+            ("as the file", [HYOU + ".txt"], [], "q " + HYOU + ".txt",
+             here + "\\" + HYOU + ".txt", here + "\\" + HYOU + "_HardLink1.txt"),
+            # Read byte by byte, the 0x5C would end the name before the
+            # extension's dot: a.表_HardLink1.
+            ("as the extension", ["a." + HYOU], [], "q a." + HYOU,
+             here + "\\a." + HYOU, here + "\\a_HardLink1." + HYOU),
+            ("as a directory in a relative name", [SO, SO + ".txt"], [],
+             "q " + SO + "\\" + SO + ".txt",
+             here + "\\" + SO + "\\" + SO + ".txt", here + "\\" + SO + "\\" + SO + "_HardLink1.txt"),
+            # Read byte by byte, the directory would seem to end in a
+            # backslash already: Z:\...\表a.txt.
+            ("as the current directory", [HYOU, "a.txt"], [HYOU], "q a.txt",
+             here + "\\" + HYOU + "\\a.txt", here + "\\" + HYOU + "\\a_HardLink1.txt"),
+        ]
+        for what, file_parts, cwd_parts, line, org, new in rows:
+            with self.subTest(what):
+                self.make_file(*file_parts)
+                cwd = self.path(*cwd_parts)
+                run = self.launch(line.encode(CP932), cwd=cwd)
+                self.assertEqual(run.stdout, block(org.encode(CP932), new.encode(CP932))
+                                 + b"create... ok.\r\n")
+                self.assertEqual(run.code, 0)
+                new_unix = new[len(here) + 1:].replace("\\", "/")
+                self.assertEqual(self.inode(new_unix), self.inode(*file_parts))
+                os.unlink(self.path(new_unix))
+
+    def test_intake_never_cuts_a_double_byte_character(self):
+        line = ('q "C:' + HYOU + '" C:' + SO + '"' + HYOU + '"').encode(CP932)
+        run = self.launch(line)
+        self.assertEqual(run.stdout, block(("C:" + HYOU).encode(CP932),
+                                           ("C:" + SO + HYOU).encode(CP932)) + NOT_FOUND)
+        self.assertEqual(run.code, 2)
+
+
+class DefaultFailureHandlerTest(WineCase):
+    """Run-time failures outside the creation stage, and faults inside it."""
+
+    def test_the_filter_lets_the_report_run_or_declines(self):
+        names = block(b"C:a", b"C:b")
+        rows = [
+            # what, fault, no stdout, debugged, stdout, stderr, code
+            ("no standard output", None, True, False,
+             b"", b"quorvel: I/O error 105\r\n", 1),
+            ("access violation", "access@check", False, False,
+             names, b"quorvel: access violation (exception C0000005)\r\n", 1),
+            ("division by zero", "divide@check", False, False,
+             names, b"quorvel: division by zero (exception C0000094)\r\n", 1),
+            ("illegal instruction", "illegal@check", False, False,
+             names, b"quorvel: illegal instruction (exception C000001D)\r\n", 1),
+            ("stack overflow", "stack@check", False, False,
+             names, b"quorvel: exception C00000FD\r\n", 1),
+            # Declined: nothing is written out, and the exit code is the failure's.
+            ("declined: no standard output", None, True, True, b"", b"", 0xE0494F45),
+            ("declined: access violation", "access@check", False, True, b"", b"", 0xC0000005),
+        ]
+        for what, fault, no_stdout, debug, stdout, stderr, code in rows:
+            with self.subTest(what):
+                run = self.launch(b"q C:a C:b", program=OPTIONS.probe, no_stdout=no_stdout,
+                                  debug=debug, env={"QUORVEL_PROBE_FAULT": fault or ""})
+                self.assertEqual(run.stdout, stdout)
+                self.assertEqual(run.stderr, stderr)
+                self.assertEqual(run.code, code)
+
+    def test_a_fault_while_linking_ends_the_creation_stage(self):
+        here = windows_name(self.dir).encode()
+        self.make_file("a.txt")
+        expected = block(here + b"\\a.txt", here + b"\\a_HardLink1.txt") + b"create... ng.\r\n"
+        rows = [
+            ("access violation", "access@link", False),
+            ("stack overflow", "stack@link", False),
+            ("access violation, debugged: the filter is not asked", "access@link", True),
+        ]
+        for what, fault, debug in rows:
+            with self.subTest(what):
+                run = self.launch(b"q a.txt", program=OPTIONS.probe, debug=debug,
+                                  env={"QUORVEL_PROBE_FAULT": fault})
+                self.assertEqual(run.stdout, expected)
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(run.code, 95)
+                self.assertIsNone(self.inode("a_HardLink1.txt"))
+
+
+class RefusedOutputTest(WineCase):
+    """Standard output that refuses every write, with the codes Wine gives."""
+
+    def run_tool(self, arguments, stdout_path, refuse=False):
+        env = self.env()
+        # The server must not inherit the file-size limit: start it first.
+        subprocess.run(["wineserver", "-p30"], env=dict(env, WINEPREFIX=OPTIONS.prefix),
+                       stderr=subprocess.DEVNULL)
+        limit = "ulimit -f 0; trap '' XFSZ; " if refuse else ""
+        script = limit + 'exec "$@" >"$OUT"'
+        _, stderr, code = self.run_captured(
+            ["bash", "-c", script, "run", OPTIONS.wine_run, OPTIONS.tool] + arguments,
+            cwd=self.dir, env=dict(env, OUT=stdout_path))
+        return stderr, code
+
+    def test_reports_to_refusing_output(self):
+        long_name = "n" * 120 + ".txt"
+        rows = [
+            # what, device or refusing file, files, arguments, stderr, code
+            ("full device: the first line end fails", "/dev/full", [], ["C:a", "C:b"],
+             b"quorvel: I/O error 112\r\n", 1),
+            ("refusing file, short report: lost, status kept", None, [], ["a.txt", "b.txt"],
+             b"", 2),
+            ("refusing file, creation stage", None, ["a.txt"], ["a.txt", "b.txt"], b"", 95),
+            ("refusing file, name block past 128 bytes", None, [long_name],
+             [long_name, "b.txt"], b"quorvel: I/O error 31\r\n", 1),
+        ]
+        for what, device, files, arguments, stderr, code in rows:
+            with self.subTest(what):
+                for name in files:
+                    self.make_file(name)
+                out = device or self.path("out")
+                error, status = self.run_tool(arguments, out, refuse=device is None)
+                self.assertEqual(error, stderr)
+                self.assertEqual(status, code)
+                if device is None:
+                    self.assertEqual(os.path.getsize(out), 0)
+                self.assertIsNone(self.inode("b.txt"))
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    for name in ("tool", "probe", "launch", "wine-run", "prefix"):
+        parser.add_argument("--" + name, required=True)
+    OPTIONS, rest = parser.parse_known_args()
+    locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
+    if "ja_jp.utf8" not in locales:
+        sys.exit("the ja_JP.UTF-8 locale is missing (locale-gen)")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
