@@ -166,7 +166,7 @@ else:
     w(f"Left out: {facts.get('wine_missing', 'unknown reason')}.")
 w("")
 
-w("## 4. Text rules (Google Benchmark, ns per call, median of 5 repetitions)")
+w("## 4. Text rules (Google Benchmark, CPU ns per call, median of 7 repetitions)")
 w("")
 w("Names of 64, 128 and 259 bytes. Growth is the time at 259 bytes over the time at 64: "
   "about 1 for work that does not depend on the length, about 4 for linear work, about "
@@ -179,7 +179,7 @@ for bench in json.loads((work / "micro.json").read_text())["benchmarks"]:
     if bench.get("aggregate_name") != "median":
         continue
     rule, page, shape, length = bench["run_name"].split("/")
-    time = bench["real_time"]
+    time = bench["cpu_time"]
     if rule == "DefaultLinkName1000Taken":
         time /= 1001
     micro[(rule, f"{page}/{shape}", int(length))] = time

@@ -27,7 +27,8 @@ done
 [[ -x /usr/bin/time ]] || need+=(time)
 [[ -f /usr/include/benchmark/benchmark.h ]] || need+=(libbenchmark-dev)
 wine_need=()
-command -v wine >/dev/null || wine_need+=(wine wine32:i386)
+command -v wine >/dev/null || wine_need+=(wine)
+dpkg -s wine32:i386 >/dev/null 2>&1 || wine_need+=(wine32:i386)
 command -v i686-w64-mingw32-g++ >/dev/null || wine_need+=(g++-mingw-w64-i686)
 
 wine_missing=""
@@ -83,7 +84,7 @@ fact date "$(date -u '+%Y-%m-%d %H:%M UTC')"
 fact nproc "$(nproc)"
 fact cpu "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 fact kernel "$(uname -r)"
-fact filesystem "$(stat -f -c %T "$work")"
+fact filesystem "$(findmnt -n -o FSTYPE -T "$work" 2>/dev/null || stat -f -c %T "$work")"
 fact load "$(cut -d' ' -f1-3 /proc/loadavg)"
 fact hyperfine "$(hyperfine --version)"
 fact ln "$(ln --version | head -1)"
@@ -103,8 +104,13 @@ compare() {
   mkdir -p "$work/json/$name"
   for ((r = 1; r <= rounds; r++)); do
     if ((r % 2)); then first=$a second=$b; else first=$b second=$a; fi
-    hyperfine -N --style none --warmup 1 --runs "$runs" --prepare "$prepare" \
-      --export-json "$work/json/$name/$r.json" "$first" "$second" >/dev/null
+    # Outlier warnings are expected on a busy machine: the medians and the
+    # interleaving are there for that. A failing command is reported.
+    if ! hyperfine -N --style none --warmup 1 --runs "$runs" --prepare "$prepare" \
+      --export-json "$work/json/$name/$r.json" "$first" "$second" >/dev/null 2>"$work/hyperfine.err"; then
+      cat "$work/hyperfine.err" >&2
+      exit 1
+    fi
   done
   fact "cmd_${name}_a" "$a"
   fact "cmd_${name}_b" "$b"
@@ -209,9 +215,9 @@ if [[ -n $wine_missing ]]; then fact wine_missing "$wine_missing"; fi
 # --- 4. The text rules.
 say "4. text rules (Google Benchmark)"
 if ((quick)); then min_time=0.01; else min_time=0.1; fi
-"$micro" --benchmark_min_time=$min_time --benchmark_repetitions=5 \
+"$micro" --benchmark_min_time=$min_time --benchmark_repetitions=7 \
   --benchmark_report_aggregates_only=true --benchmark_out="$work/micro.json" \
-  --benchmark_out_format=json >/dev/null
+  --benchmark_out_format=json >/dev/null 2>"$work/micro.err" || { cat "$work/micro.err" >&2; exit 1; }
 
 mkdir -p "$(dirname "$out")"
 python3 "$root/bench/report.py" "$work" >"$out"
