@@ -1,6 +1,7 @@
 // Os on Windows: each service is the kernel32/user32 call it stands for.
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/command_line.h"
@@ -194,3 +195,11 @@ Os& RealOs(int, char**) {
 }
 
 }  // namespace quorvel
+
+// The C++ runtime's default terminate handler names the exception, and so
+// links the whole demangler into the executable (a fifth of its size). The
+// tool ends through std::terminate only for an exception that is no
+// run-time failure (out of memory); it then aborts without the name.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx

@@ -9,6 +9,24 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+echo "== win32: cross-build; unit, Windows-only and import-table tests under Wine"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+ctest --preset win32 -j "$jobs"
+
+echo "== win32: the end-to-end table against quorvel.exe under Wine"
+(
+  # One server for the whole table, started before a case lowers its
+  # file-size limit (a server started then would inherit it).
+  export WINEPREFIX=$PWD/build/win32/wineprefix WINEDEBUG=-all
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineserver -p
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  QUORVEL_COMMAND="$PWD/tests/win32/wine-run.sh $PWD/build/win32/quorvel.exe" \
+    QUORVEL_PLATFORM=wine build/native/tests/e2e/quorvel_e2e_tests
+)
+
 echo "== sanitize: every native test under ASan + UBSan"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
