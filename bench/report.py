@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The table of bench/run.sh, from what it left in its work directory:
-facts.txt (key=value lines), json/NAME/*.json (hyperfine exports, one per
-round) and micro.json (Google Benchmark, median aggregates).
+"""The table of bench/run.sh, from the raw figures it keeps in
+build/bench/raw: facts.txt (key=value lines), json/NAME/*.json (hyperfine
+exports, one per round) and micro.json (Google Benchmark, median aggregates).
 
-    report.py WORK_DIR > results.md
+    report.py build/bench/raw > results.md
 """
 import json
 import pathlib
@@ -20,8 +20,9 @@ for line in (work / "facts.txt").read_text().splitlines():
 ONE_LINK_RATIO = 0.8
 ONE_LINK_CALLS = 25
 SEARCH_RATIO = 1.3
-# The marginal cost per candidate from 10,000 to 100,000 against that from
-# 1,000 to 10,000: a linear search keeps it within this band.
+# quorvel's marginal cost per candidate over the floor's, from 10,000 to
+# 100,000 against the same from 1,000 to 10,000: a search that adds no
+# growth of its own to its stat calls keeps it within this band.
 LINEAR_BAND = (0.7, 1.4)
 
 
@@ -133,19 +134,23 @@ w("Growth: the marginal cost of one more candidate, between two N.")
 w("")
 w("| From N to N | quorvel per candidate | floor per candidate | quorvel / floor |")
 w("|---|---:|---:|---:|")
-slopes = []
+relative = []
 for low, high in ((1000, 10000), (10000, 100000)):
     s_tool = (medians[high][0] - medians[low][0]) / (high - low)
     s_floor = (medians[high][1] - medians[low][1]) / (high - low)
-    slopes.append(s_tool)
+    relative.append(s_tool / s_floor)
     w(f"| {low:,} to {high:,} | {us(s_tool)} | {us(s_floor)} | {s_tool / s_floor:.2f} |")
-growth = slopes[1] / slopes[0]
+growth = relative[1] / relative[0]
 linear = LINEAR_BAND[0] <= growth <= LINEAR_BAND[1]
 w("")
-w(f"quorvel's marginal cost from 10,000 to 100,000 is {growth:.2f} times that from 1,000 "
-  f"to 10,000 (linear: between {LINEAR_BAND[0]} and {LINEAR_BAND[1]}).")
+w("The cost of one stat call moves with the machine's load and the directory's size, "
+  "and the floor's moves with it; quorvel is linear when its marginal cost keeps the "
+  f"same ratio to the floor's. From 10,000 to 100,000 that ratio is {growth:.2f} times "
+  f"what it is from 1,000 to 10,000 (linear: between {LINEAR_BAND[0]} and "
+  f"{LINEAR_BAND[1]}).")
 w("")
-goals.append(("Search: linear in N", f"{growth:.2f}", linear))
+goals.append(("Search: linear in N (marginal cost over the floor's, 10k-100k against 1k-10k)",
+              f"{growth:.2f}", linear))
 
 w("## 3. Under Wine: `quorvel.exe a.txt b.txt` against Wine's own cmd")
 w("")

@@ -2,7 +2,7 @@
 # The benchmarks, in one run: the tool against GNU ln, its default-name
 # search against the floor of the same stat calls, the Windows build under
 # Wine against Wine's own cmd, and the text rules. Prints one table and
-# writes it to build/bench/results.md.
+# writes it to build/bench/results.md (the raw figures go to build/bench/raw).
 #
 #   bash bench/run.sh
 #
@@ -219,7 +219,13 @@ if ((quick)); then min_time=0.01; else min_time=0.1; fi
   --benchmark_report_aggregates_only=true --benchmark_out="$work/micro.json" \
   --benchmark_out_format=json >/dev/null 2>"$work/micro.err" || { cat "$work/micro.err" >&2; exit 1; }
 
+# The raw figures stay beside the table: bench/report.py build/bench/raw
+# prints it again.
+raw=$root/build/bench/raw
+rm -rf "$raw"
+mkdir -p "$raw"
+cp -r "$work/json" "$work/facts.txt" "$work/micro.json" "$raw/"
 mkdir -p "$(dirname "$out")"
-python3 "$root/bench/report.py" "$work" >"$out"
+python3 "$root/bench/report.py" "$raw" >"$out"
 cat "$out"
 say "written to $out"
