@@ -1,12 +1,13 @@
 // ResolveArgument and MakeDefaultLinkName over a fake file system and a
-// fake current directory.
+// fake current directory, which read names with the run's code page.
 //
 // Input, in order: a flags byte (double-byte flag; a share instead of a
 // drive; a failed current-directory query; the counter near its limit;
-// every name taken); the lead-byte bounds; a padding length and a text for
+// every name taken; 200 more bytes of padding for the current directory,
+// for the argument); the lead-byte bounds; a padding length and a text for
 // the current directory; a padding length and a text for the argument; how
-// many numbered candidates are taken and whether they are directories; the
-// first counter's distance from the limit.
+// many numbered candidates are taken and whether every other one is a
+// directory; the first counter's distance from the limit.
 //
 // Paddings of plain letters bring the current directory and the joined
 // name near the 259/260/261-byte limits without long inputs.
@@ -20,7 +21,9 @@
 //   argument exactly when that fits 259 bytes;
 // - the default name is the numbered form of the org name, its number the
 //   first counter or more, without leading zeros; every candidate before it
-//   was asked and taken, it is free unless the counter stopped at its limit.
+//   was asked and taken, it is free unless the counter stopped at its limit;
+// - the search asks at most one candidate more than there are taken names:
+//   no two candidates are made full into the same name.
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -31,7 +34,6 @@
 #include "fuzz/fuzz_support.h"
 #include "names/file_name_rules.h"
 #include "names/link_names.h"
-#include "platform/command_line.h"
 #include "platform/full_path_name.h"
 #include "tests/fake_os.h"
 
@@ -42,12 +44,41 @@ using fuzz::FuzzInput;
 
 constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
 
-// A file system where every name is a file.
-class EveryNameTakenOs : public FakeOs {
+// CharNextA over the lead-byte set the rules were given, so that the fake
+// file system reads names as the rules do.
+const char* NextChar(const char* p) {
+  if (*p == '\0') return p;
+  if (IsDoubleByte() && IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') return p + 2;
+  return p + 1;
+}
+
+// The fake file system with the code page of the run, and a bound on the
+// default-name search: distinct candidates are distinct files, so the
+// search never asks more than once past the taken names.
+class FuzzOs : public FakeOs {
  public:
+  bool every_name_taken = false;
+  std::size_t query_limit = 0;
+
+  std::string Full(std::string_view name) const { return FullPathText(name, cwd, NextChar); }
+  // IsExistingFile's answer, without asking (and so without counting).
+  bool Taken(std::string_view name) const {
+    const auto it = files.find(Full(name));
+    return every_name_taken || (it != files.end() && !it->second.directory);
+  }
+  void Add(const std::string& name, bool directory) { files[Full(name)] = Entry{directory, ""}; }
+
+  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
+    log.push_back("full " + std::string(name));
+    return FullPathNameInto(name, cwd, NextChar, buffer, sizeof buffer);
+  }
   uint32_t FileAttributes(std::string_view name) override {
     attribute_queries.emplace_back(name);
-    return 0x20;
+    FUZZ_CHECK(attribute_queries.size() <= query_limit);
+    if (every_name_taken) return 0x20;
+    const auto it = files.find(Full(name));
+    if (it == files.end()) return kInvalidFileAttributes;
+    return it->second.directory ? kFileAttributeDirectory : 0x20;
   }
 };
 
@@ -66,7 +97,7 @@ std::string Candidate(std::string_view org_link, int32_t n) {
          "_HardLink" + std::string(digits, end) + ExtensionPart(org_link);
 }
 
-void CheckResolve(FakeOs& os, std::string_view argument, bool cwd_fails) {
+void CheckResolve(FuzzOs& os, std::string_view argument, bool cwd_fails) {
   os.log.clear();
   const std::string resolved = ResolveArgument(os, argument);
   if (!DrivePart(argument).empty()) {
@@ -89,13 +120,13 @@ void CheckResolve(FakeOs& os, std::string_view argument, bool cwd_fails) {
   // is joined with one backslash and kept exactly when it fits.
   const std::string& cwd = os.cwd;
   if (!IsDoubleByte() && !argument.empty() && IsPlain(argument) &&
-      FullPathText(cwd, cwd, NextSingleByteChar) == cwd) {
+      FullPathText(cwd, cwd, NextChar) == cwd) {
     const std::string expected = (cwd.back() == '\\' ? cwd : cwd + "\\") + std::string(argument);
     FUZZ_CHECK(resolved == (expected.size() <= 259 ? expected : std::string()));
   }
 }
 
-void CheckDefaultName(FakeOs& os, std::string_view org_link, int32_t first) {
+void CheckDefaultName(FuzzOs& os, std::string_view org_link, int32_t first) {
   os.attribute_queries.clear();
   const std::string made = MakeDefaultLinkName(os, org_link, first);
 
@@ -121,7 +152,7 @@ void CheckDefaultName(FakeOs& os, std::string_view org_link, int32_t first) {
   for (int64_t k = start; k <= n; ++k) {
     const std::string& candidate = asked[static_cast<std::size_t>(k - start)];
     FUZZ_CHECK(candidate == Candidate(org_link, static_cast<int32_t>(k)));
-    const bool taken = IsExistingFile(os, candidate);
+    const bool taken = os.Taken(candidate);
     if (k < n) {
       FUZZ_CHECK(taken);
     } else {
@@ -152,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string cwd_text = in.Text(48);
   cwd_text.resize(std::strlen(cwd_text.c_str()));  // the system answers a C string
   const std::string root = share ? "\\\\srv\\share\\" : "C:\\";
-  std::string cwd = FullPathText(root + cwd_text, root, NextSingleByteChar);
+  std::string cwd = FullPathText(root + cwd_text, root, NextChar);
   if (!fuzz::StartsWith(cwd, share ? "\\\\srv\\share" : "C:\\")) cwd = root;
   if (cwd_padding > 0) {
     if (cwd.back() != '\\') cwd += '\\';
@@ -162,27 +193,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const std::size_t argument_padding = in.Byte() + (argument_over_256 ? 200 : 0);
   std::string argument = in.Text(64);
+  argument.resize(std::strlen(argument.c_str()));  // so is an argument
   argument.append(argument_padding, 'a');
 
   const int taken = in.Byte() % 24;
   const bool taken_are_directories = in.Byte() & 1;
   const int32_t first = near_limit ? kLast - in.Byte() % 8 : 1;
 
-  EveryNameTakenOs every_name_taken;
-  FakeOs plain;
-  FakeOs& os = all_taken ? every_name_taken : plain;
+  FuzzOs os;
+  os.every_name_taken = all_taken;
+  os.query_limit = all_taken ? 8 : taken + 1;
   os.cwd = cwd;
   if (cwd_fails) os.cwd_answer = 0;
 
   CheckResolve(os, argument, cwd_fails);
   const std::string org_link = ResolveArgument(os, argument);
   for (int k = 0; k < taken && int64_t{first} + k <= kLast; ++k) {
-    const std::string name = Candidate(org_link, first + k);
-    if (taken_are_directories && k % 2 == 1) {
-      os.AddDirectory(FullPathText(name, cwd, NextSingleByteChar));
-    } else {
-      os.AddFile(FullPathText(name, cwd, NextSingleByteChar));
-    }
+    os.Add(Candidate(org_link, first + k), taken_are_directories && k % 2 == 1);
   }
   CheckDefaultName(os, org_link, first);
   CheckDefaultName(os, argument, first);
