@@ -171,7 +171,8 @@ else:
     w(f"Left out: {facts.get('wine_missing', 'unknown reason')}.")
 w("")
 
-w("## 4. Text rules (Google Benchmark, CPU ns per call, median of 7 repetitions)")
+w("## 4. Text rules (Google Benchmark, CPU ns per call, median of 9 repetitions "
+  "in random order)")
 w("")
 w("Names of 64, 128 and 259 bytes. Growth is the time at 259 bytes over the time at 64: "
   "about 1 for work that does not depend on the length, about 4 for linear work, about "

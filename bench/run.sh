@@ -214,8 +214,11 @@ if [[ -n $wine_missing ]]; then fact wine_missing "$wine_missing"; fi
 
 # --- 4. The text rules.
 say "4. text rules (Google Benchmark)"
-if ((quick)); then min_time=0.01; else min_time=0.1; fi
-"$micro" --benchmark_min_time=$min_time --benchmark_repetitions=7 \
+# Repetitions of all the benchmarks in random order, so that a busy spell of
+# the machine does not fall on one name length.
+if ((quick)); then min_time=0.01; else min_time=0.05; fi
+"$micro" --benchmark_min_time=$min_time --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$work/micro.json" \
   --benchmark_out_format=json >/dev/null 2>"$work/micro.err" || { cat "$work/micro.err" >&2; exit 1; }
 
