@@ -16,7 +16,7 @@ for line in (work / "facts.txt").read_text().splitlines():
     key, _, value = line.partition("=")
     facts[key] = value
 
-# Goals, as the issue sets them.
+# The goals.
 ONE_LINK_RATIO = 0.8
 ONE_LINK_CALLS = 25
 SEARCH_RATIO = 1.3
