@@ -2,8 +2,10 @@
 // many times. The tool does not guard the window between its checks and the
 // link call; the system's answer decides, and a taken name is never replaced.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <map>
 #include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,50 @@ void Spin(std::chrono::microseconds how_long) {
   _exit(0);
 }
 
+// The other process, stopped and waited for however the test ends; it also
+// ends with the test process.
+class Racer {
+ public:
+  Racer(const std::string& path, ino_t org_inode) {
+    shared_ = mmap(nullptr, sizeof(RacerBoard), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                   -1, 0);
+    if (shared_ == MAP_FAILED) throw std::runtime_error("mmap failed");
+    board_ = new (shared_) RacerBoard{};
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      RunRacer(board_, path, org_inode);
+    }
+  }
+  Racer(const Racer&) = delete;
+  Racer& operator=(const Racer&) = delete;
+  ~Racer() {
+    Stop();
+    munmap(shared_, sizeof(RacerBoard));
+  }
+
+  // Ends the loop; true when the process then exited cleanly.
+  bool Stop() {
+    if (pid_ <= 0) return stopped_cleanly_;
+    board_->stop = true;
+    int status = 0;
+    stopped_cleanly_ = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) &&
+                       WEXITSTATUS(status) == 0;
+    pid_ = -1;
+    return stopped_cleanly_;
+  }
+  const RacerBoard& board() const { return *board_; }
+
+ private:
+  void* shared_ = nullptr;
+  RacerBoard* board_ = nullptr;
+  pid_t pid_ = -1;
+  bool stopped_cleanly_ = false;
+};
+
 struct RaceRow {
   const char* what;
   std::vector<std::string> arguments;
@@ -98,13 +145,8 @@ TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
     struct stat org_stat;
     ASSERT_EQ(stat(org.c_str(), &org_stat), 0);
 
-    void* shared = mmap(nullptr, sizeof(RacerBoard), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(shared, MAP_FAILED);
-    RacerBoard* board = new (shared) RacerBoard{};
-    const pid_t racer = fork();
-    ASSERT_GE(racer, 0);
-    if (racer == 0) RunRacer(board, dir.path() + "/" + row.racer_name, org_stat.st_ino);
+    Racer racer(dir.path() + "/" + row.racer_name, org_stat.st_ino);
+    const RacerBoard& board = racer.board();
 
     const std::string block_head = "org: " + WindowsName(org) + "\r\nnew: ";
     const std::map<int, std::string> last_lines = {
@@ -139,10 +181,7 @@ TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
       EXPECT_TRUE(report_matches) << run.out;
     }
 
-    board->stop = true;
-    int racer_status = 0;
-    ASSERT_EQ(waitpid(racer, &racer_status, 0), racer);
-    EXPECT_TRUE(WIFEXITED(racer_status) && WEXITSTATUS(racer_status) == 0);
+    EXPECT_TRUE(racer.Stop());
     const std::string racer_path = dir.path() + "/" + row.racer_name;
     struct stat left;
     if (stat(racer_path.c_str(), &left) == 0) {
@@ -155,20 +194,19 @@ TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
       counts += " status " + std::to_string(status) + ": " + std::to_string(count);
     }
     std::printf("[%s]%s; racer made %ld files, removed %ld links\n", row.what, counts.c_str(),
-                board->created.load(), board->removed_tool_links.load());
-    EXPECT_EQ(board->violations.load(), 0);
+                board.created.load(), board.removed_tool_links.load());
+    EXPECT_EQ(board.violations.load(), 0);
     // Both sides of the race were reached: the tool found the name free and
     // took it, and found it taken (before its checks or after them).
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[3] + seen[99], 0);
-    EXPECT_GT(board->created.load(), 0);
+    EXPECT_GT(board.created.load(), 0);
     EXPECT_EQ(ReadFile(org), org_content);
     struct stat org_after;
     ASSERT_EQ(stat(org.c_str(), &org_after), 0);
     EXPECT_EQ(org_after.st_ino, org_stat.st_ino);
     EXPECT_EQ(org_after.st_nlink, 1u);
     EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"org.txt"});
-    munmap(shared, sizeof(RacerBoard));
   }
 }
 
