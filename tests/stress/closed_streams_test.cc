@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/stress/tool_runner.h"
+#include "tests/tool_runner.h"
 
-namespace quorvel::stress {
+namespace quorvel::tests {
 namespace {
 
 // The system calls in an strace log that changed something: a write that
@@ -69,24 +69,23 @@ TEST(ClosedStreamsTest, NothingWrittenAnywhereAndStatusOne) {
   };
   struct Streams {
     const char* what;
-    bool close_stdout;
-    const char* stdout_path;
+    Stdout stdout_to;
   };
-  const Streams streams[] = {{"both closed", true, ""}, {"stdout /dev/full, stderr closed", false, "/dev/full"}};
+  const Streams streams[] = {{"both closed", Stdout::kClosed},
+                             {"stdout /dev/full, stderr closed", Stdout::kDevFull}};
   const bool trace = CanTrace();
   if (!trace) std::printf("strace cannot trace here: checking files and statuses only\n");
 
   for (const Streams& stream : streams) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(stream.what) + ", " + row.what);
-      TempDirectory dir;
+      TempDirectory dir("quorvel-stress");
       WriteFile(dir.path() + "/a.txt", "a");
       WriteFile(dir.path() + "/c.txt", "c");
-      TempDirectory trace_dir;
+      TempDirectory trace_dir("quorvel-stress");
       ToolOptions options;
       options.cwd = {dir.path()};
-      options.close_stdout = stream.close_stdout;
-      options.stdout_path = stream.stdout_path;
+      options.stdout_to = stream.stdout_to;
       options.close_stderr = true;
       if (trace) options.trace_file = trace_dir.path() + "/trace";
 
@@ -107,4 +106,4 @@ TEST(ClosedStreamsTest, NothingWrittenAnywhereAndStatusOne) {
 }
 
 }  // namespace
-}  // namespace quorvel::stress
+}  // namespace quorvel::tests

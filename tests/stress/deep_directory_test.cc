@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/stress/tool_runner.h"
+#include "tests/tool_runner.h"
 
-namespace quorvel::stress {
+namespace quorvel::tests {
 namespace {
 
 // A directory under `base` whose Windows name ("Z:" and the POSIX path) is
@@ -119,7 +119,7 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TempDirectory dir;
+    TempDirectory dir("quorvel-stress");
     WriteFile(dir.path() + "/x.txt", "x");
     const DeepDirectory deep = MakeDeepDirectory(dir.path(), row.cwd_length);
     const std::string base = WindowsName(dir.path());
@@ -141,4 +141,4 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
 }
 
 }  // namespace
-}  // namespace quorvel::stress
+}  // namespace quorvel::tests

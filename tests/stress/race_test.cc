@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/stress/tool_runner.h"
+#include "tests/tool_runner.h"
 
-namespace quorvel::stress {
+namespace quorvel::tests {
 namespace {
 
 // What the other process shares with the test.
@@ -138,7 +138,7 @@ TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
 
   for (const RaceRow& row : rows) {
     SCOPED_TRACE(row.what);
-    TempDirectory dir;
+    TempDirectory dir("quorvel-stress");
     const std::string org = dir.path() + "/org.txt";
     const std::string org_content = "the original's bytes\n";
     WriteFile(org, org_content);
@@ -211,4 +211,4 @@ TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
 }
 
 }  // namespace
-}  // namespace quorvel::stress
+}  // namespace quorvel::tests

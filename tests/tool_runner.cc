@@ -1,0 +1,351 @@
+#include "tests/tool_runner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorvel::tests {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, int error = errno) {
+  throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// A descriptor closed when the object goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+void MakePipe(Descriptor& read_end, Descriptor& write_end) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");
+  read_end.Reset(fds[0]);
+  write_end.Reset(fds[1]);
+}
+
+// What the child sends back, through a pipe that its exec closes, when it
+// cannot get as far as running the command.
+struct SetupFailure {
+  enum Step : int { kChdir, kStdin, kStdout, kStderr, kLimit, kExec } step;
+  int index;  // the cwd element, for kChdir
+  int error;
+};
+
+// Reads what is there now into `into`; true at end of file.
+bool Drain(int fd, std::string& into) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      into.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n == 0;  // end of file, or nothing more for now
+  }
+}
+
+// Removes everything under the open directory `fd`, by names relative to
+// it, so that no path grows past PATH_MAX.
+void RemoveContents(int fd) {
+  DIR* dir = fdopendir(dup(fd));
+  if (dir == nullptr) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : names) {
+    if (unlinkat(fd, name.c_str(), 0) == 0) continue;
+    const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) continue;
+    RemoveContents(sub);
+    close(sub);
+    unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ToolCommand() {
+  if (const char* command = std::getenv("QUORVEL_COMMAND")) {
+    std::istringstream text(command);
+    std::vector<std::string> words{std::istream_iterator<std::string>(text),
+                                   std::istream_iterator<std::string>()};
+    if (!words.empty()) return words;
+  }
+  const char* binary = std::getenv("QUORVEL_BINARY");
+  if (binary != nullptr && *binary != '\0') return {binary};
+  return {QUORVEL_BINARY_PATH};
+}
+
+ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& options) {
+  const bool to_file =
+      options.stdout_to == Stdout::kFile || options.stdout_to == Stdout::kRefusingFile;
+  if (to_file && options.stdout_path.empty()) {
+    throw std::invalid_argument("RunTool: standard output to a file without a stdout_path");
+  }
+
+  std::vector<std::string> words;
+  if (!options.trace_file.empty()) {
+    words = {"strace", "-f", "-qq", "-o", options.trace_file,
+             "-e", "trace=write,writev,pwrite64,pwritev,sendto,sendmsg,open,openat,creat,"
+                   "link,linkat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,pipe,pipe2,close,"
+                   "exit_group"};
+  }
+  for (std::string& word : ToolCommand()) words.push_back(std::move(word));
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // Everything the child needs is opened here, so that after the fork it
+  // only moves descriptors: nothing that could allocate or lock.
+  Descriptor stdin_file, stdout_file;
+  stdin_file.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (stdin_file.get() < 0) Fail("open /dev/null");
+  if (to_file) {
+    stdout_file.Reset(
+        open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (stdout_file.get() < 0) Fail("open " + options.stdout_path);
+  } else if (options.stdout_to == Stdout::kDevFull) {
+    stdout_file.Reset(open("/dev/full", O_WRONLY | O_CLOEXEC));
+    if (stdout_file.get() < 0) Fail("open /dev/full");
+  }
+  Descriptor out_read, out_write, err_read, err_write, setup_read, setup_write;
+  MakePipe(out_read, out_write);
+  MakePipe(err_read, err_write);
+  MakePipe(setup_read, setup_write);
+
+  const pid_t child = fork();
+  if (child < 0) Fail("fork");
+  if (child == 0) {
+    // Async-signal-safe calls only, from here to the exec.
+    const auto fail = [&](SetupFailure::Step step, int index) {
+      const SetupFailure failure{step, index, errno};
+      if (write(setup_write.get(), &failure, sizeof failure) < 0) {
+      }
+      _exit(127);
+    };
+    for (std::size_t i = 0; i < options.cwd.size(); ++i) {
+      if (chdir(options.cwd[i].c_str()) != 0) fail(SetupFailure::kChdir, static_cast<int>(i));
+    }
+    if (dup2(stdin_file.get(), STDIN_FILENO) < 0) fail(SetupFailure::kStdin, 0);
+    switch (options.stdout_to) {
+      case Stdout::kPipe:
+        if (dup2(out_write.get(), STDOUT_FILENO) < 0) fail(SetupFailure::kStdout, 0);
+        break;
+      case Stdout::kFile:
+      case Stdout::kRefusingFile:
+      case Stdout::kDevFull:
+        if (dup2(stdout_file.get(), STDOUT_FILENO) < 0) fail(SetupFailure::kStdout, 0);
+        break;
+      case Stdout::kClosed:
+        close(STDOUT_FILENO);
+        break;
+    }
+    if (options.close_stderr) {
+      close(STDERR_FILENO);
+    } else if (dup2(err_write.get(), STDERR_FILENO) < 0) {
+      fail(SetupFailure::kStderr, 0);
+    }
+    if (options.stdout_to == Stdout::kRefusingFile) {
+      const struct rlimit none = {0, 0};
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      if (setrlimit(RLIMIT_FSIZE, &none) != 0 || sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
+        fail(SetupFailure::kLimit, 0);
+      }
+    }
+    execvp(argv[0], argv.data());
+    fail(SetupFailure::kExec, 0);
+  }
+  out_write.Reset();
+  err_write.Reset();
+  setup_write.Reset();
+  stdin_file.Reset();
+  stdout_file.Reset();
+
+  // End of file here means the exec went through.
+  SetupFailure failure;
+  ssize_t got;
+  do {
+    got = read(setup_read.get(), &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    static const char* const kSteps[] = {"chdir ", "standard input", "standard output",
+                                         "standard error", "RLIMIT_FSIZE", "exec "};
+    std::string step = kSteps[failure.step];
+    if (failure.step == SetupFailure::kChdir) step += options.cwd[failure.index];
+    if (failure.step == SetupFailure::kExec) step += words[0];
+    Fail("cannot start the tool: " + step, failure.error);
+  }
+
+  // Both pipes are read until the child has exited: end of file is not the
+  // sign, since a daemon it started (the wineserver) may hold them open.
+  ToolRun run;
+  const int fds[2] = {out_read.get(), err_read.get()};
+  std::string* sinks[2] = {&run.out, &run.err};
+  bool at_end[2] = {false, false};
+  for (int fd : fds) fcntl(fd, F_SETFL, O_NONBLOCK);
+  const auto drain = [&] {
+    for (int i = 0; i < 2; ++i) {
+      if (!at_end[i]) at_end[i] = Drain(fds[i], *sinks[i]);
+    }
+  };
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  // The child's exit wakes the poll through a pidfd where the kernel gives
+  // one; elsewhere the poll wakes now and then to look.
+  Descriptor exit_watch;
+  exit_watch.Reset(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  int wait_status = 0;
+  for (;;) {
+    pollfd polls[3];
+    nfds_t count = 0;
+    for (int i = 0; i < 2; ++i) {
+      if (!at_end[i]) polls[count++] = {fds[i], POLLIN, 0};
+    }
+    const bool pipes_open = count > 0;
+    if (exit_watch.get() >= 0) polls[count++] = {exit_watch.get(), POLLIN, 0};
+    // Without a pidfd and with both pipes at end of file, only the exit is
+    // left to see, and it follows at once.
+    poll(polls, count, exit_watch.get() >= 0 ? 1000 : pipes_open ? 50 : 1);
+    drain();
+    const pid_t waited = waitpid(child, &wait_status, WNOHANG);
+    if (waited == child) break;
+    if (waited < 0 && errno != EINTR) Fail("waitpid");
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+      }
+      run.timed_out = true;
+      break;
+    }
+  }
+  drain();  // what the child wrote just before it exited
+
+  if (WIFSIGNALED(wait_status)) {
+    run.signal = WTERMSIG(wait_status);
+    run.status = 128 + run.signal;
+  } else {
+    run.status = WEXITSTATUS(wait_status);
+  }
+  if (to_file) run.out = ReadFile(options.stdout_path);
+  return run;
+}
+
+bool CanTrace() {
+  static const bool can = [] {
+    return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
+  }();
+  return can;
+}
+
+TempDirectory::TempDirectory(const std::string& stem, const std::string& parent) {
+  std::string base = parent;
+  if (base.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  }
+  std::string pattern = base + "/" + stem + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp " + pattern);
+  path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+  if (keep_) return;
+  const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    RemoveContents(fd);
+    close(fd);
+  }
+  rmdir(path_.c_str());
+}
+
+std::string WindowsName(const std::string& posix_path) {
+  std::string name = "Z:" + posix_path;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+std::string ReadFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  std::string content;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<std::size_t>(n));
+  close(fd);
+  return content;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("open " + path);
+  if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+    const int error = errno;
+    close(fd);
+    Fail("write " + path, error);
+  }
+  close(fd);
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Tree Snapshot(const std::string& root) {
+  namespace fs = std::filesystem;
+  Tree tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    struct stat st;
+    if (lstat(entry.path().c_str(), &st) != 0) continue;
+    const bool directory = S_ISDIR(st.st_mode);
+    tree[entry.path().lexically_relative(root).generic_string()] =
+        TreeNode{directory, st.st_ino, directory ? "" : ReadFile(entry.path())};
+  }
+  return tree;
+}
+
+}  // namespace quorvel::tests

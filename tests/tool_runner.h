@@ -1,0 +1,110 @@
+// Runs the built tool as a child process and captures what it does, for the
+// suites that need real processes and the real file system: the end-to-end
+// table (natively and under Wine) and the stress tests. POSIX only.
+#ifndef QUORVEL_TESTS_TOOL_RUNNER_H_
+#define QUORVEL_TESTS_TOOL_RUNNER_H_
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorvel::tests {
+
+// The command that runs the tool, as words: $QUORVEL_COMMAND split at
+// whitespace, else $QUORVEL_BINARY, else the binary this build made.
+//   QUORVEL_COMMAND="tests/win32/wine-run.sh quorvel.exe"
+//     => {"tests/win32/wine-run.sh", "quorvel.exe"}
+std::vector<std::string> ToolCommand();
+
+// Where the child's standard output goes.
+enum class Stdout {
+  kPipe,          // captured into ToolRun::out
+  kFile,          // ToolOptions::stdout_path, created or emptied; read back into out
+  kRefusingFile,  // the same, under RLIMIT_FSIZE 0 with SIGXFSZ ignored: every
+                  // write fails (EFBIG). Under Wine the wineserver must run
+                  // already, or it would inherit the limit.
+  kDevFull,       // /dev/full: every write fails (ENOSPC)
+  kClosed,        // no descriptor 1 at all
+};
+
+struct ToolOptions {
+  // Entered one element at a time, so that a directory deeper than PATH_MAX
+  // can be the current one: {"/tmp/x", "d", "d"} => /tmp/x/d/d. Empty: the
+  // test's own.
+  std::vector<std::string> cwd;
+  Stdout stdout_to = Stdout::kPipe;
+  std::string stdout_path;  // for kFile and kRefusingFile
+  // Standard error is captured into ToolRun::err unless this is set.
+  bool close_stderr = false;
+  // Runs the command under strace when set, logging into this file every
+  // call that could change a file or write somewhere, the pipes it makes
+  // and the descriptors it closes, and the exit.
+  std::string trace_file;
+  // The child is killed (SIGKILL) once it has run this long.
+  int timeout_seconds = 120;
+};
+
+struct ToolRun {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  int signal = 0;   // the signal that ended it, 0 when it exited
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+// Runs ToolCommand() followed by `arguments`, with standard input /dev/null,
+// and waits until the child has exited (not for end of file: a daemon it
+// started, such as the wineserver, may hold the pipes open after that).
+// Throws std::runtime_error, naming the step and the system's error, when
+// the child cannot be set up: a pipe or fork, or in the child a directory
+// to enter, a redirection, the limit, or the command itself (not found).
+ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& options = {});
+
+// Whether strace can trace a child here (it needs ptrace).
+bool CanTrace();
+
+// A fresh directory `parent`/`stem`-XXXXXX (`parent` empty: $TMPDIR, else
+// /tmp), removed with everything in it, however deep, when the object goes,
+// unless Keep() was called. Throws std::runtime_error if it cannot be made.
+class TempDirectory {
+ public:
+  explicit TempDirectory(const std::string& stem, const std::string& parent = "");
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  // Left on disk, for inspection after a failure.
+  void Keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  bool keep_ = false;
+};
+
+// The name the tool gives a POSIX path: "/tmp/x" => "Z:\tmp\x".
+std::string WindowsName(const std::string& posix_path);
+
+// A file's bytes; "<missing>" when it cannot be opened.
+std::string ReadFile(const std::string& path);
+// Creates or empties the file (mode 0644) and writes `content`; throws
+// std::runtime_error when that fails.
+void WriteFile(const std::string& path, const std::string& content);
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> DirectoryEntries(const std::string& path);
+
+// One name in a directory tree, as Snapshot found it (links not followed).
+struct TreeNode {
+  bool directory;
+  ino_t inode;
+  std::string content;  // a file's bytes; empty for a directory
+};
+// Everything below `root`, keyed by the path relative to it:
+// {"w": directory, "w/a.txt": file}.
+using Tree = std::map<std::string, TreeNode>;
+Tree Snapshot(const std::string& root);
+
+}  // namespace quorvel::tests
+
+#endif  // QUORVEL_TESTS_TOOL_RUNNER_H_
