@@ -15,41 +15,22 @@
 //   {R}  the root, parent of {W}                Z:\tmp\qe2e-XXXXXX\r
 //   {P}  the current directory as POSIX has it  /tmp/qe2e-XXXXXX/r/w
 //   {L}  a name stem long enough that the name block passes 128 bytes
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/tool_runner.h"
+
+namespace quorvel::tests {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where the child's standard output goes.
-enum class Stdout {
-  kPipe,          // captured
-  kFile,          // a regular file, read back
-  kRefusingFile,  // a regular file under RLIMIT_FSIZE 0: every write fails
-  kDevFull,       // a character device whose writes fail
-  kClosed,        // no descriptor 1 at all
-};
 
 // The failure report expected on standard error, by the system error code
 // it names on each platform.
@@ -341,11 +322,6 @@ std::string EnvOr(const char* name, const char* fallback) {
 
 std::string Platform() { return EnvOr("QUORVEL_PLATFORM", "native"); }
 
-std::vector<std::string> CommandPrefix() {
-  std::istringstream words(EnvOr("QUORVEL_COMMAND", QUORVEL_BINARY));
-  return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
        at = text.find(from, at + to.size())) {
@@ -354,68 +330,19 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What a directory tree holds, keyed by path relative to its root.
-struct Node {
-  bool directory;
-  ino_t inode;
-  std::string content;
-};
-using Tree = std::map<std::string, Node>;
-
-Tree Snapshot(const fs::path& root) {
-  Tree tree;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-    struct stat st;
-    if (lstat(entry.path().c_str(), &st) != 0) continue;
-    const bool directory = S_ISDIR(st.st_mode);
-    tree[entry.path().lexically_relative(root).generic_string()] =
-        Node{directory, st.st_ino, directory ? "" : ReadFile(entry.path())};
-  }
-  return tree;
-}
-
-struct Outcome {
-  int status = -1;  // the exit status, or -1 when the child did not exit
-  std::string report;
-  std::string error;
-};
-
-void Drain(int& fd, std::string& into) {
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n > 0) {
-      into.append(chunk, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) {
-      close(fd);
-      fd = -1;
-    }
-    return;  // end of file, or nothing more for now
-  }
-}
-
 class E2eTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    char base[] = "/tmp/qe2e-XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr) << std::strerror(errno);
-    base_ = base;
+    // Under /tmp whatever TMPDIR says: the directory's name must stay short.
+    temp_.emplace("qe2e", "/tmp");
+    base_ = temp_->path();
     root_ = base_ / "r";
     cwd_ = root_ / "w";
     fs::create_directories(cwd_);
     const std::string posix = cwd_.string();
-    const std::string windows_root = "Z:" + ReplaceAll(root_.string(), "/", "\\");
-    places_ = {{"{W}", "Z:" + ReplaceAll(posix, "/", "\\")},
-               {"{p}", ReplaceAll(posix, "/", "\\")},
-               {"{R}", windows_root},
+    places_ = {{"{W}", WindowsName(posix)},
+               {"{p}", WindowsName(posix).substr(2)},
+               {"{R}", WindowsName(root_.string())},
                {"{P}", posix},
                {"{L}", "a_name_long_enough_to_take_the_name_block_past_128_bytes"}};
     // The short-report rows rely on a name block under 128 bytes.
@@ -423,10 +350,9 @@ class E2eTest : public ::testing::TestWithParam<Case> {
   }
 
   void TearDown() override {
-    if (HasFailure()) {
+    if (HasFailure() && temp_) {
+      temp_->Keep();
       std::cerr << "kept for inspection: " << base_ << "\n";
-    } else {
-      fs::remove_all(base_);
     }
   }
 
@@ -447,113 +373,27 @@ class E2eTest : public ::testing::TestWithParam<Case> {
         fs::create_directories(path);
       } else {
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << "content of " << Expand(file) << "\n";
+        WriteFile(path.string(), "content of " + Expand(file) + "\n");
       }
     }
   }
 
   // Runs the tool with `args` in the current directory, its standard output
-  // sent where `out` says, standard error captured through a pipe.
-  Outcome Run(const std::vector<std::string>& args, Stdout out) {
-    std::vector<std::string> words = CommandPrefix();
-    for (const std::string& arg : args) words.push_back(Expand(arg));
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const std::string out_file = (base_ / "stdout").string();
-    const std::string cwd = cwd_.string();
-
-    int out_pipe[2], err_pipe[2];
-    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
-      return {};
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-      // Only async-signal-safe calls from here to the exec; a redirection
-      // that cannot be made ends the child before it runs the tool.
-      auto onto = [](int fd, int target) {
-        if (fd < 0 || dup2(fd, target) < 0) _exit(126);
-      };
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      onto(open("/dev/null", O_RDONLY), 0);
-      switch (out) {
-        case Stdout::kPipe:
-          onto(out_pipe[1], 1);
-          break;
-        case Stdout::kFile:
-        case Stdout::kRefusingFile:
-          onto(open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-          break;
-        case Stdout::kDevFull:
-          onto(open("/dev/full", O_WRONLY), 1);
-          break;
-        case Stdout::kClosed:
-          close(1);
-          break;
-      }
-      onto(err_pipe[1], 2);
-      if (out == Stdout::kRefusingFile) {
-        // Under Wine the wineserver must already run: it would inherit this.
-        const struct rlimit none = {0, 0};
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        if (setrlimit(RLIMIT_FSIZE, &none) != 0 || sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
-          _exit(126);
-        }
-      }
-      execvp(argv[0], argv.data());
-      const char message[] = "e2e: cannot run the command\n";
-      if (write(2, message, sizeof message - 1) < 0) _exit(127);
-      _exit(127);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    if (pid < 0) {
-      ADD_FAILURE() << "fork: " << std::strerror(errno);
-      close(out_pipe[0]);
-      close(err_pipe[0]);
-      return {};
-    }
-
-    // Read both pipes until the child has exited; a daemon it started (the
-    // wineserver) may hold them open after that, so end of file is not the
-    // sign.
-    Outcome outcome;
-    int fds[2] = {out_pipe[0], err_pipe[0]};
-    std::string* into[2] = {&outcome.report, &outcome.error};
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    const time_t deadline = time(nullptr) + 120;
-    int wait_status = 0;
-    bool exited = false;
-    while (!exited) {
-      struct pollfd polls[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-      poll(polls, 2, 50);
-      for (int i = 0; i < 2; ++i) {
-        if (fds[i] >= 0) Drain(fds[i], *into[i]);
-      }
-      exited = waitpid(pid, &wait_status, WNOHANG) == pid;
-      if (!exited && time(nullptr) > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &wait_status, 0);
-        ADD_FAILURE() << "timed out";
-        exited = true;
-      }
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i] >= 0) Drain(fds[i], *into[i]);
-      if (fds[i] >= 0) close(fds[i]);
-    }
-    if (WIFEXITED(wait_status)) {
-      outcome.status = WEXITSTATUS(wait_status);
-    } else {
-      ADD_FAILURE() << "ended by signal " << WTERMSIG(wait_status);
-    }
-    if (out == Stdout::kFile || out == Stdout::kRefusingFile) outcome.report = ReadFile(out_file);
-    return outcome;
+  // sent where `out` says (a file beside the root), standard error captured.
+  ToolRun Run(const std::vector<std::string>& args, Stdout out) {
+    std::vector<std::string> expanded;
+    for (const std::string& arg : args) expanded.push_back(Expand(arg));
+    ToolOptions options;
+    options.cwd = {cwd_.string()};
+    options.stdout_to = out;
+    options.stdout_path = (base_ / "stdout").string();
+    ToolRun run = RunTool(expanded, options);
+    if (run.timed_out) ADD_FAILURE() << "timed out";
+    if (run.signal != 0) ADD_FAILURE() << "ended by signal " << run.signal;
+    return run;
   }
 
+  std::optional<TempDirectory> temp_;
   fs::path base_, root_, cwd_;
   std::vector<std::pair<std::string, std::string>> places_;
 };
@@ -583,15 +423,15 @@ TEST_P(E2eTest, Run) {
     if (Platform() == d.platform) GTEST_SKIP() << "differs on " << d.platform << ": " << d.reason;
   }
   MakeFiles(c.files);
-  const Tree before = Snapshot(root_);
+  const Tree before = Snapshot(root_.string());
 
-  const Outcome outcome = Run(c.args, c.out);
+  const ToolRun run = Run(c.args, c.out);
 
-  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(run.status, c.status);
   if (c.out != Stdout::kDevFull && c.out != Stdout::kClosed) {
-    EXPECT_EQ(outcome.report, Expand(c.report));
+    EXPECT_EQ(run.out, Expand(c.report));
   }
-  const std::string error = ProgramError(outcome.error);
+  const std::string error = ProgramError(run.err);
   if (c.failure) {
     ExpectFailureReport(error, Platform() == "wine" ? c.failure->wine : c.failure->native);
   } else {
@@ -600,7 +440,7 @@ TEST_P(E2eTest, Run) {
 
   // Every name that was there is the same file with the same content, and
   // the only new name is the expected link.
-  Tree after = Snapshot(root_);
+  Tree after = Snapshot(root_.string());
   for (const auto& [name, node] : before) {
     SCOPED_TRACE(name);
     const auto found = after.find(name);
@@ -613,7 +453,7 @@ TEST_P(E2eTest, Run) {
   if (c.link != nullptr) {
     const auto link = after.find(Key(c.link));
     ASSERT_NE(link, after.end()) << "no link " << Key(c.link);
-    const Node& original = before.at(Key(c.link_of));
+    const TreeNode& original = before.at(Key(c.link_of));
     EXPECT_FALSE(link->second.directory);
     EXPECT_EQ(link->second.inode, original.inode) << "not a hard link of " << c.link_of;
     EXPECT_EQ(link->second.content, original.content);
@@ -628,3 +468,4 @@ INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases),
                          });
 
 }  // namespace
+}  // namespace quorvel::tests
