@@ -4,15 +4,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# Configures, builds and tests one preset.
+build_and_test() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
+
 echo "== native: build and test"
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs"
+build_and_test native
 
 echo "== win32: cross-build; unit, Windows-only and import-table tests under Wine"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-ctest --preset win32 -j "$jobs"
+build_and_test win32
 
 echo "== win32: the end-to-end table against quorvel.exe under Wine"
 (
@@ -28,9 +31,7 @@ echo "== win32: the end-to-end table against quorvel.exe under Wine"
 )
 
 echo "== sanitize: every native test under ASan + UBSan"
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+build_and_test sanitize
 
 echo "== fuzz: each target for ${QUORVEL_FUZZ_SECONDS:-60}s on a copy of its corpus"
 cmake --preset fuzz >/dev/null
