@@ -5,10 +5,10 @@
 
 #include "names/file_name_rules.h"
 #include "names/link_names.h"
-#include "platform/console_text_file.h"
-#include "platform/default_failure.h"
+#include "runtime/console_text_file.h"
+#include "runtime/default_failure.h"
 #include "platform/os.h"
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 
 namespace quorvel {
 namespace {

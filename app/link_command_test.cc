@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "names/file_name_rules.h"
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 #include "tests/fake_os.h"
 
 namespace quorvel {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/command_line.h"
+#include "runtime/command_line.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "runtime/command_line.h"
 
 namespace quorvel {
 

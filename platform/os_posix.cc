@@ -17,7 +17,7 @@
 
 #include "platform/full_path_name.h"
 #include "platform/os.h"
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 
 namespace quorvel {
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 #include "tests/fake_os.h"
 
 namespace quorvel {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/command_line.h"
+#include "runtime/command_line.h"
 #include "platform/os.h"
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 
 namespace quorvel {
 namespace {

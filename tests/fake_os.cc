@@ -3,9 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/command_line.h"
+#include "runtime/command_line.h"
 #include "platform/full_path_name.h"
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 
 namespace quorvel {
 

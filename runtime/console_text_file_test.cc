@@ -1,10 +1,10 @@
-#include "platform/console_text_file.h"
+#include "runtime/console_text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 #include "tests/fake_os.h"
 
 namespace quorvel {

@@ -9,8 +9,8 @@
 // - Backslash is an ordinary byte: "C:\dir\" keeps its backslash.
 // - The line is stepped by whole characters with `next` (CharNextA), so a
 //   double-byte character is never cut.
-#ifndef QUORVEL_PLATFORM_COMMAND_LINE_H_
-#define QUORVEL_PLATFORM_COMMAND_LINE_H_
+#ifndef QUORVEL_RUNTIME_COMMAND_LINE_H_
+#define QUORVEL_RUNTIME_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
@@ -31,4 +31,4 @@ std::vector<std::string> SplitCommandLine(const char* line, CharStepper next);
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_PLATFORM_COMMAND_LINE_H_
+#endif  // QUORVEL_RUNTIME_COMMAND_LINE_H_

@@ -11,8 +11,8 @@
 //   of its remaining bytes. One record: a later error replaces an earlier one.
 // - OutputTest raises EInOutError with the recorded code and clears it.
 // - WriteOutAtShutdown records its error, which nobody tests.
-#ifndef QUORVEL_PLATFORM_CONSOLE_TEXT_FILE_H_
-#define QUORVEL_PLATFORM_CONSOLE_TEXT_FILE_H_
+#ifndef QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
+#define QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -64,4 +64,4 @@ void WriteReportLine(ConsoleTextFile& out, std::string_view text);
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_PLATFORM_CONSOLE_TEXT_FILE_H_
+#endif  // QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_

@@ -1,8 +1,8 @@
 // The run-time failures the tool raises as C++ exceptions: a failed write of
 // the report, and an operating-system exception (access violation and the
 // like) that the platform turned into one.
-#ifndef QUORVEL_PLATFORM_RUN_TIME_FAILURE_H_
-#define QUORVEL_PLATFORM_RUN_TIME_FAILURE_H_
+#ifndef QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_
+#define QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_
 
 #include <cstdint>
 #include <string>
@@ -57,4 +57,4 @@ class OsException : public RunTimeFailure {
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_PLATFORM_RUN_TIME_FAILURE_H_
+#endif  // QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_

@@ -1,4 +1,4 @@
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // What ends the process: the normal shut-down, and the default handler for a
 // run-time failure that nobody caught.
-#ifndef QUORVEL_PLATFORM_DEFAULT_FAILURE_H_
-#define QUORVEL_PLATFORM_DEFAULT_FAILURE_H_
+#ifndef QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
+#define QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 
 #include <cstdint>
 #include <string>
@@ -32,4 +32,4 @@ std::string FailureReport(const RunTimeFailure& failure);
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_PLATFORM_DEFAULT_FAILURE_H_
+#endif  // QUORVEL_RUNTIME_DEFAULT_FAILURE_H_

@@ -1,9 +1,9 @@
-#include "platform/default_failure.h"
+#include "runtime/default_failure.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/console_text_file.h"
-#include "platform/run_time_failure.h"
+#include "runtime/console_text_file.h"
+#include "runtime/run_time_failure.h"
 #include "tests/fake_os.h"
 
 namespace quorvel {

@@ -1,10 +1,10 @@
-#include "platform/default_failure.h"
+#include "runtime/default_failure.h"
 
 #include <cstdlib>
 
-#include "platform/console_text_file.h"
+#include "runtime/console_text_file.h"
 #include "platform/os.h"
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
-#include "platform/console_text_file.h"
+#include "runtime/console_text_file.h"
 
 #include <cstring>
 
-#include "platform/run_time_failure.h"
+#include "runtime/run_time_failure.h"
 
 namespace quorvel {
 
