@@ -1,26 +1,59 @@
 #include "app/link_command.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "names/code_page.h"
 #include "names/file_name_rules.h"
 #include "names/link_names.h"
+#include "platform/os.h"
 #include "runtime/console_text_file.h"
 #include "runtime/default_failure.h"
-#include "platform/os.h"
 #include "runtime/run_time_failure.h"
 
 namespace quorvel {
 namespace {
 
-// Where an operating-system exception goes: the creation stage catches it,
-// everywhere else it reaches the default handler.
-struct FailureRoute {
-  Os* os = nullptr;
-  ConsoleTextFile* out = nullptr;
-  bool in_creation_stage = false;
+// What an operating-system exception needs to end the run where it is
+// raised: it never returns to the code it interrupted.
+struct RunOutput {
+  Os& os;
+  ConsoleTextFile& out;
 };
-FailureRoute g_route;
+
+// Anywhere but the creation stage: the default failure handler.
+void EndOnOsException(const OsException& exception, void* context) {
+  RunOutput& run = *static_cast<RunOutput*>(context);
+  ShutDownAndExit(run.os, run.out, HandleUnhandledFailure(run.os, run.out, exception));
+}
+
+// Inside the creation stage: "ng." and 95, as for a caught failure; a
+// failure of that write goes to the default failure handler.
+void EndCreationStageOnOsException(const OsException&, void* context) {
+  RunOutput& run = *static_cast<RunOutput*>(context);
+  ProcessEnd end{kCreationFailed, true};
+  try {
+    WriteReportLine(run.out, "ng.");
+  } catch (const RunTimeFailure& failure) {
+    end = HandleUnhandledFailure(run.os, run.out, failure);
+  }
+  ShutDownAndExit(run.os, run.out, end);
+}
+
+// Routes operating-system exceptions elsewhere while it lives.
+class ScopedOsExceptionRoute {
+ public:
+  ScopedOsExceptionRoute(Os& os, OsExceptionRoute route)
+      : os_(os), previous_(os.RouteOsExceptions(route)) {}
+  ~ScopedOsExceptionRoute() { os_.RouteOsExceptions(previous_); }
+  ScopedOsExceptionRoute(const ScopedOsExceptionRoute&) = delete;
+  ScopedOsExceptionRoute& operator=(const ScopedOsExceptionRoute&) = delete;
+
+ private:
+  Os& os_;
+  OsExceptionRoute previous_;
+};
 
 void WriteUsage(ConsoleTextFile& out) {
   WriteReportLine(out, "");
@@ -30,60 +63,51 @@ void WriteUsage(ConsoleTextFile& out) {
   WriteReportLine(out, "by mirelane");
 }
 
-// The "ng." that ends a creation stage cut short by a failure; a failure of
-// this write goes to the default handler.
-[[noreturn]] void EndFailedCreation(Os& os, ConsoleTextFile& out) {
-  g_route.in_creation_stage = false;
-  WriteReportLine(out, "ng.");
-  ShutDown(os, out, kCreationFailed);
-}
-
-[[noreturn]] void RunCreationStage(Os& os, ConsoleTextFile& out, const std::string& org_link,
-                                   const std::string& new_link) {
-  uint32_t status = kLinkRefused;
+// The protected part of the creation stage: "create... ", the call and its
+// outcome line. Nothing when a run-time failure cut it short.
+std::optional<ExitStatus> TryCreateLink(Os& os, const CodePage& page, ConsoleTextFile& out,
+                                        const std::string& org_link,
+                                        const std::string& new_link) {
+  RunOutput run{os, out};
+  const ScopedOsExceptionRoute route(os, {EndCreationStageOnOsException, &run});
   try {
-    g_route.in_creation_stage = true;
     out.Write("create... ");
     out.Flush();
     out.OutputTest();
-    if (os.CreateLink(new_link, org_link)) {
-      status = kLinked;
+    if (os.CreateLink(new_link, org_link, page)) {
       WriteReportLine(out, "ok.");
-    } else {
-      WriteReportLine(out, "ng.");
-      status = kLinkRefused;
+      return kLinked;
     }
-    g_route.in_creation_stage = false;
+    WriteReportLine(out, "ng.");
+    return kLinkRefused;
   } catch (const RunTimeFailure&) {
-    EndFailedCreation(os, out);
+    return std::nullopt;
   }
-  ShutDown(os, out, status);
 }
 
-// An operating-system exception: it ends the run where it is raised.
-void OnOsException(const OsException& exception, void*) {
-  Os& os = *g_route.os;
-  ConsoleTextFile& out = *g_route.out;
-  try {
-    if (g_route.in_creation_stage) EndFailedCreation(os, out);
-  } catch (const RunTimeFailure& failure) {
-    HandleUnhandledFailure(os, out, failure);
+ExitStatus RunCreationStage(Os& os, const CodePage& page, ConsoleTextFile& out,
+                            const std::string& org_link, const std::string& new_link) {
+  if (const std::optional<ExitStatus> status = TryCreateLink(os, page, out, org_link, new_link)) {
+    return *status;
   }
-  HandleUnhandledFailure(os, out, exception);
+  // Outside the protection: a failure of this write goes to the default
+  // failure handler.
+  WriteReportLine(out, "ng.");
+  return kCreationFailed;
 }
 
 }  // namespace
 
-void RunLinkCommand(Os& os, ConsoleTextFile& out) {
-  const std::vector<std::string> arguments = os.CommandLineArguments();
+ExitStatus RunLinkCommand(Os& os, const CodePage& page, ConsoleTextFile& out) {
+  const std::vector<std::string> arguments = os.CommandLineArguments(page);
   if (arguments.empty()) {
     WriteUsage(out);
-    ShutDown(os, out, kUsageOrFailure);
+    return kUsageOrFailure;
   }
 
-  const std::string org_link = ResolveArgument(os, arguments[0]);
-  const std::string new_link = arguments.size() >= 2 ? ResolveArgument(os, arguments[1])
-                                                     : MakeDefaultLinkName(os, org_link);
+  const std::string org_link = ResolveArgument(os, arguments[0], page);
+  const std::string new_link = arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page)
+                                                     : MakeDefaultLinkName(os, org_link, page);
   WriteReportLine(out, "org: " + org_link);
   WriteReportLine(out, "new: " + new_link);
   WriteReportLine(out, "");
@@ -92,29 +116,31 @@ void RunLinkCommand(Os& os, ConsoleTextFile& out) {
   const std::string new_drive = DrivePart(new_link);
   if (!EqualsIgnoreCase(org_drive, new_drive)) {
     WriteReportLine(out, "\"" + org_drive + "\" != \"" + new_drive + "\"");
-    ShutDown(os, out, kDriveMismatch);
+    return kDriveMismatch;
   }
-  if (!IsExistingFile(os, org_link)) {
+  if (!IsExistingFile(os, org_link, page)) {
     WriteReportLine(out, "ng. OrgLink not Found.");
-    ShutDown(os, out, kOrgLinkNotFound);
+    return kOrgLinkNotFound;
   }
-  if (IsExistingFile(os, new_link)) {
+  if (IsExistingFile(os, new_link, page)) {
     WriteReportLine(out, "ng. NewLink Exists.");
-    ShutDown(os, out, kNewLinkExists);
+    return kNewLinkExists;
   }
-  RunCreationStage(os, out, org_link, new_link);
+  return RunCreationStage(os, page, out, org_link, new_link);
 }
 
-void RunProcess(Os& os) {
-  LoadLeadByteSet(os);
+uint32_t RunProcess(Os& os) {
+  const CodePage page = LoadLeadByteSet(os);
   ConsoleTextFile out(os);
-  g_route = FailureRoute{&os, &out, false};
-  os.SetOsExceptionHandler(OnOsException, nullptr);
+  RunOutput run{os, out};
+  const ScopedOsExceptionRoute route(os, {EndOnOsException, &run});
+  ProcessEnd end;
   try {
-    RunLinkCommand(os, out);
+    end = {RunLinkCommand(os, page, out), true};
   } catch (const RunTimeFailure& failure) {
-    HandleUnhandledFailure(os, out, failure);
+    end = HandleUnhandledFailure(os, out, failure);
   }
+  return ShutDown(os, out, end);
 }
 
 }  // namespace quorvel

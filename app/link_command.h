@@ -2,7 +2,7 @@
 //
 // Prints "org: " OrgLink, "new: " NewLink and an empty line; checks, in this
 // order, the drive, OrgLink and NewLink; creates the link; prints the outcome
-// and exits with its status:
+// and answers its status:
 //
 //   no argument                    usage banner                    1
 //   drive parts differ             "C:" != "D:"                    4
@@ -19,6 +19,7 @@
 
 namespace quorvel {
 
+class CodePage;
 class ConsoleTextFile;
 class Os;
 
@@ -32,14 +33,18 @@ enum ExitStatus : uint32_t {
   kLinkRefused = 99,
 };
 
-// The whole command over `out`; never returns. Run-time failures outside the
-// creation stage propagate to the caller.
-[[noreturn]] void RunLinkCommand(Os& os, ConsoleTextFile& out);
+// The whole command over `out`, with names read in `page`; answers the
+// outcome's status. The creation stage catches every run-time failure raised
+// in it (95); one raised anywhere else propagates to the caller as a
+// RunTimeFailure, or, for an operating-system exception, takes the route the
+// caller set.
+ExitStatus RunLinkCommand(Os& os, const CodePage& page, ConsoleTextFile& out);
 
-// The process: start-up (the lead-byte set, the operating-system exception
-// route), RunLinkCommand, and the default failure handler for whatever it
-// lets through. Never returns.
-[[noreturn]] void RunProcess(Os& os);
+// The process up to its exit: start-up (the code page, operating-system
+// exceptions routed to the default failure handler), RunLinkCommand, the
+// default failure handler for whatever it lets through, and the shut-down's
+// write-out. Answers the status to exit with.
+uint32_t RunProcess(Os& os);
 
 }  // namespace quorvel
 

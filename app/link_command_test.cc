@@ -30,7 +30,7 @@ struct Work {
   }
   uint32_t Run(std::vector<std::string> arguments) {
     os.arguments = std::move(arguments);
-    return os.RunToExit([&] { RunProcess(os); });
+    return RunProcess(os);
   }
   FakeOs os;
 };
@@ -169,8 +169,6 @@ TEST_F(LinkCommandTest, StartUpLoadsTheLeadByteSet) {
   os_.AddFile("C:\\work\\\x95\\.txt");  // 表.txt
   EXPECT_EQ(Run({"\x95\\.txt"}), 0u);
   EXPECT_TRUE(Exists("C:\\work\\\x95\\_HardLink1.txt"));
-  const uint8_t none[12] = {};
-  LoadLeadByteSet(false, none);
 }
 
 }  // namespace

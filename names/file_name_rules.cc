@@ -1,14 +1,8 @@
 #include "names/file_name_rules.h"
 
-#include <bitset>
-
-#include "platform/os.h"
 
 namespace quorvel {
 namespace {
-
-bool g_double_byte = false;
-std::bitset<256> g_lead_bytes;
 
 unsigned char ByteAt(std::string_view text, std::size_t p) {
   return static_cast<unsigned char>(text[p - 1]);
@@ -16,40 +10,16 @@ unsigned char ByteAt(std::string_view text, std::size_t p) {
 
 }  // namespace
 
-void LoadLeadByteSet(bool dbcs_enabled, const uint8_t (&bounds)[12]) {
-  g_double_byte = dbcs_enabled;
-  g_lead_bytes.reset();
-  if (!dbcs_enabled) return;
-  for (int i = 0; i < 12; i += 2) {
-    const unsigned low = bounds[i];
-    const unsigned high = bounds[i + 1];
-    if (low == 0 && high == 0) break;
-    for (unsigned b = low; b <= high; ++b) g_lead_bytes.set(b);
-  }
-}
-
-void LoadLeadByteSet(Os& os) {
-  uint8_t bounds[12] = {};
-  const bool enabled = os.DbcsEnabled();
-  if (enabled && !os.LeadByteBounds(bounds)) {
-    for (auto& b : bounds) b = 0;
-  }
-  LoadLeadByteSet(enabled, bounds);
-}
-
-bool IsDoubleByte() { return g_double_byte; }
-
-bool IsLeadByte(unsigned char byte) { return g_lead_bytes.test(byte); }
-
-bool IsTrailByte(std::string_view text, std::size_t p) {
-  if (!g_double_byte) return false;
+bool IsTrailByte(std::string_view text, std::size_t p, const CodePage& page) {
+  if (!page.double_byte()) return false;
   if (p <= 1 || p > text.size() || ByteAt(text, p) == 0) return false;
   std::size_t run = 0;
-  for (std::size_t q = p - 1; q >= 1 && IsLeadByte(ByteAt(text, q)); --q) ++run;
+  for (std::size_t q = p - 1; q >= 1 && page.IsLeadByte(ByteAt(text, q)); --q) ++run;
   return run % 2 == 1;
 }
 
-std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view text) {
+std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view text,
+                               const CodePage& page) {
   uint64_t is_delimiter[4] = {};
   for (const char c : delimiters) {
     const unsigned char b = static_cast<unsigned char>(c);
@@ -63,7 +33,7 @@ std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view tex
   auto lead_run_before = [&](std::size_t p) -> std::size_t {
     if (run_last != 0 && p - 1 >= run_first && p - 1 <= run_last) return p - run_first;
     std::size_t q = p - 1;
-    while (q >= 1 && IsLeadByte(ByteAt(text, q))) --q;
+    while (q >= 1 && page.IsLeadByte(ByteAt(text, q))) --q;
     if (q < p - 1) {
       run_first = q + 1;
       run_last = p - 1;
@@ -75,7 +45,7 @@ std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view tex
   while (p >= 1) {
     const unsigned char b = ByteAt(text, p);
     if (b != 0 && ((is_delimiter[b >> 6] >> (b & 63)) & 1) != 0) {
-      const bool trail = g_double_byte && p > 1 && lead_run_before(p) % 2 == 1;
+      const bool trail = page.double_byte() && p > 1 && lead_run_before(p) % 2 == 1;
       if (!trail) return p;
       // The trail byte and its lead byte are passed over together.
       p -= 2;
@@ -102,31 +72,31 @@ std::string DrivePart(std::string_view name) {
   return std::string();
 }
 
-std::string DirectoryPart(std::string_view name) {
-  return std::string(name.substr(0, RightmostDelimiter(kPathDelimiters, name)));
+std::string DirectoryPart(std::string_view name, const CodePage& page) {
+  return std::string(name.substr(0, RightmostDelimiter(kPathDelimiters, name, page)));
 }
 
-std::string NamePart(std::string_view name) {
-  return std::string(name.substr(RightmostDelimiter(kPathDelimiters, name)));
+std::string NamePart(std::string_view name, const CodePage& page) {
+  return std::string(name.substr(RightmostDelimiter(kPathDelimiters, name, page)));
 }
 
-std::string ExtensionPart(std::string_view name) {
-  const std::size_t p = RightmostDelimiter(kExtensionDelimiters, name);
+std::string ExtensionPart(std::string_view name, const CodePage& page) {
+  const std::size_t p = RightmostDelimiter(kExtensionDelimiters, name, page);
   if (p > 0 && name[p - 1] == '.') return std::string(name.substr(p - 1));
   return std::string();
 }
 
-std::string StripExtension(std::string_view name) {
-  const std::size_t p = RightmostDelimiter(kExtensionDelimiters, name);
+std::string StripExtension(std::string_view name, const CodePage& page) {
+  const std::size_t p = RightmostDelimiter(kExtensionDelimiters, name, page);
   if (p > 0 && name[p - 1] == '.') return std::string(name.substr(0, p - 1));
   return std::string(name);
 }
 
-std::string WithTrailingBackslash(std::string_view text) {
+std::string WithTrailingBackslash(std::string_view text, const CodePage& page) {
   std::string result(text);
   const std::size_t p = text.size();
-  const bool own_backslash = p > 0 && ByteAt(text, p) == '\\' && !IsTrailByte(text, p) &&
-                             !(g_double_byte && IsLeadByte('\\'));
+  const bool own_backslash = p > 0 && ByteAt(text, p) == '\\' && !IsTrailByte(text, p, page) &&
+                             !(page.double_byte() && page.IsLeadByte('\\'));
   if (!own_backslash) result.push_back('\\');
   return result;
 }

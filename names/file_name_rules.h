@@ -3,9 +3,8 @@
 // Backslash separates directories, colon ends a drive, dot begins an
 // extension; slash is an ordinary byte. Where the code page is double-byte, a
 // delimiter byte that is the second byte of a character is not a delimiter.
-// Positions are 1-based; 0 means "none". Nothing here touches the system:
-// the double-byte state is set once by LoadLeadByteSet, from the platform or
-// from a test.
+// Positions are 1-based; 0 means "none". Nothing here touches the system or
+// keeps state: the rules that must tell characters apart take the code page.
 #ifndef QUORVEL_NAMES_FILE_NAME_RULES_H_
 #define QUORVEL_NAMES_FILE_NAME_RULES_H_
 
@@ -14,35 +13,23 @@
 #include <string>
 #include <string_view>
 
-namespace quorvel {
+#include "names/code_page.h"
 
-class Os;
+namespace quorvel {
 
 // The two delimiter sets the rules use.
 inline constexpr std::string_view kPathDelimiters = "\\:";
 inline constexpr std::string_view kExtensionDelimiters = ".\\:";
 
-// Fills the double-byte flag and LeadByteSet from the system's answers:
-// `dbcs_enabled` as GetSystemMetrics(SM_DBCSENABLED) != 0, `bounds` as the
-// twelve LeadByte bytes of GetCPInfo, read as up to six (low, high) pairs up
-// to the first pair of two zeros. A pair with high < low adds nothing.
-//   {0x81,0x9F, 0xE0,0xFC, 0,0, ...} => lead bytes 81..9F and E0..FC
-// Replaces any earlier state, so that a test can set what it needs.
-void LoadLeadByteSet(bool dbcs_enabled, const uint8_t (&bounds)[12]);
-// The same from the platform; a failed code-page query leaves the set empty.
-void LoadLeadByteSet(Os& os);
-
-bool IsDoubleByte();
-bool IsLeadByte(unsigned char byte);
-
 // Whether byte p (1..size) of text is the second byte of a double-byte
 // character: false when the flag is off, for p = 1 or a zero byte; else
 // whether the run of lead values just before p is odd.
-bool IsTrailByte(std::string_view text, std::size_t p);
+bool IsTrailByte(std::string_view text, std::size_t p, const CodePage& page);
 
 // Position of the last byte of text that is in `delimiters` and is not a
 // trail byte (a trail byte skips its lead byte too); 0 when none.
-std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view text);
+std::size_t RightmostDelimiter(std::string_view delimiters, std::string_view text,
+                               const CodePage& page);
 
 // Drive prefix, on plain bytes:
 //   "C:\dir\f" => "C:"   "1:x" => "1:"   "\\srv\share\d" => "\\srv\share"
@@ -51,22 +38,22 @@ std::string DrivePart(std::string_view name);
 
 // Up to and including the last backslash or colon:
 //   "C:\dir\file.txt" => "C:\dir\"   "C:file" => "C:"   "file" => ""
-std::string DirectoryPart(std::string_view name);
+std::string DirectoryPart(std::string_view name, const CodePage& page);
 
 // After the last backslash or colon: "C:\dir\file.txt" => "file.txt".
-std::string NamePart(std::string_view name);
+std::string NamePart(std::string_view name, const CodePage& page);
 
 // From the last dot after the last backslash or colon:
 //   "a.b.c" => ".c"   "C:\dir.old\file" => ""   "C:\dir\.cfg" => ".cfg"
-std::string ExtensionPart(std::string_view name);
+std::string ExtensionPart(std::string_view name, const CodePage& page);
 
 // The name without ExtensionPart: "C:\dir\.cfg" => "C:\dir\".
-std::string StripExtension(std::string_view name);
+std::string StripExtension(std::string_view name, const CodePage& page);
 
 // The text ending in a backslash that stands as a character of its own:
 //   "C:\work" => "C:\work\"   "C:\" => "C:\"   "" => "\"
-// With 0x95 a lead byte, "C:\d\" 0x95 0x5C gets a backslash appended.
-std::string WithTrailingBackslash(std::string_view text);
+// In code page 932, "C:\d\" 0x95 0x5C gets a backslash appended.
+std::string WithTrailingBackslash(std::string_view text, const CodePage& page);
 
 // Equal when only a..z and A..Z differ; plain bytes, lengths must match.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

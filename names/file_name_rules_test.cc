@@ -8,17 +8,14 @@
 namespace quorvel {
 namespace {
 
-constexpr uint8_t kSingleByte[12] = {};
-constexpr uint8_t kCp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
+const CodePage kSingleByte;
+const CodePage kCp932 = CodePage::Cp932();
 
-// Sets the double-byte state for one test and puts single-byte back after.
-class FileNameRulesTest : public ::testing::Test {
- protected:
-  void TearDown() override { LoadLeadByteSet(false, kSingleByte); }
-  void UseCp932() { LoadLeadByteSet(true, kCp932); }
-};
+CodePage WithLeadBytes(const uint8_t (&bounds)[12]) {
+  return CodePage::FromLeadByteBounds(true, bounds);
+}
 
-TEST_F(FileNameRulesTest, TakesNamesApart) {
+TEST(FileNameRulesTest, TakesNamesApart) {
   struct Row {
     const char* name;
     const char* drive;
@@ -45,14 +42,14 @@ TEST_F(FileNameRulesTest, TakesNamesApart) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(DrivePart(row.name), row.drive);
-    EXPECT_EQ(DirectoryPart(row.name), row.directory);
-    EXPECT_EQ(NamePart(row.name), row.file);
-    EXPECT_EQ(ExtensionPart(row.name), row.extension);
-    EXPECT_EQ(StripExtension(row.name), row.stripped);
+    EXPECT_EQ(DirectoryPart(row.name, kSingleByte), row.directory);
+    EXPECT_EQ(NamePart(row.name, kSingleByte), row.file);
+    EXPECT_EQ(ExtensionPart(row.name, kSingleByte), row.extension);
+    EXPECT_EQ(StripExtension(row.name, kSingleByte), row.stripped);
   }
 }
 
-TEST_F(FileNameRulesTest, DrivePartOfShares) {
+TEST(FileNameRulesTest, DrivePartOfShares) {
   const std::pair<const char*, const char*> rows[] = {
       {"\\\\srv\\share\\", "\\\\srv\\share"},
       {"\\\\srv\\share", "\\\\srv\\share"},
@@ -73,36 +70,7 @@ TEST_F(FileNameRulesTest, DrivePartOfShares) {
   }
 }
 
-TEST_F(FileNameRulesTest, LeadByteSetReadsPairsUpToTwoZeros) {
-  struct Row {
-    const char* what;
-    bool enabled;
-    uint8_t bounds[12];
-    std::string lead;  // every lead byte, in order
-  };
-  const Row rows[] = {
-      {"disabled ignores bounds", false, {0x81, 0x82}, ""},
-      {"one pair", true, {0x81, 0x83}, "\x81\x82\x83"},
-      {"two pairs", true, {0x81, 0x81, 0xE0, 0xE1}, "\x81\xE0\xE1"},
-      {"stops at zero pair", true, {0x81, 0x81, 0, 0, 0xE0, 0xE0}, "\x81"},
-      {"reversed pair adds nothing", true, {0x90, 0x81, 0xE0, 0xE0}, "\xE0"},
-      {"low bound zero is taken", true, {0, 2}, std::string("\0\x01\x02", 3)},
-      {"single value", true, {0xFF, 0xFF}, "\xFF"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    LoadLeadByteSet(row.enabled, row.bounds);
-    std::string lead;
-    for (int b = 0; b < 256; ++b) {
-      if (IsLeadByte(static_cast<unsigned char>(b))) lead.push_back(static_cast<char>(b));
-    }
-    EXPECT_EQ(IsDoubleByte(), row.enabled);
-    EXPECT_EQ(lead, row.lead);
-  }
-}
-
-TEST_F(FileNameRulesTest, TrailBytesFollowOddRunsOfLeadValues) {
-  UseCp932();
+TEST(FileNameRulesTest, TrailBytesFollowOddRunsOfLeadValues) {
   struct Row {
     std::string text;
     std::size_t p;
@@ -121,14 +89,12 @@ TEST_F(FileNameRulesTest, TrailBytesFollowOddRunsOfLeadValues) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.text) + " at " + std::to_string(row.p));
-    EXPECT_EQ(IsTrailByte(row.text, row.p), row.trail);
+    EXPECT_EQ(IsTrailByte(row.text, row.p, kCp932), row.trail);
   }
-  LoadLeadByteSet(false, kSingleByte);
-  EXPECT_FALSE(IsTrailByte("\x95\\", 2));
+  EXPECT_FALSE(IsTrailByte("\x95\\", 2, kSingleByte));
 }
 
-TEST_F(FileNameRulesTest, RightmostDelimiterPassesOverDoubleByteCharacters) {
-  UseCp932();
+TEST(FileNameRulesTest, RightmostDelimiterPassesOverDoubleByteCharacters) {
   struct Row {
     std::string text;
     std::size_t at;
@@ -144,17 +110,18 @@ TEST_F(FileNameRulesTest, RightmostDelimiterPassesOverDoubleByteCharacters) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.text));
-    EXPECT_EQ(RightmostDelimiter(kPathDelimiters, row.text), row.at);
+    EXPECT_EQ(RightmostDelimiter(kPathDelimiters, row.text, kCp932), row.at);
   }
 }
 
-TEST_F(FileNameRulesTest, RightmostDelimiterAgreesWithTheTrailByteTestOnEveryShortText) {
+TEST(FileNameRulesTest, RightmostDelimiterAgreesWithTheTrailByteTestOnEveryShortText) {
   // The search as the rule states it, one IsTrailByte per delimiter byte.
-  auto by_the_rule = [](std::string_view delimiters, const std::string& text) -> std::size_t {
+  auto by_the_rule = [](std::string_view delimiters, const std::string& text,
+                        const CodePage& page) -> std::size_t {
     for (std::size_t p = text.size(); p >= 1;) {
       const char b = text[p - 1];
       if (b != 0 && delimiters.find(b) != std::string_view::npos) {
-        if (!IsTrailByte(text, p)) return p;
+        if (!IsTrailByte(text, p, page)) return p;
         p -= 2;
       } else {
         --p;
@@ -176,32 +143,30 @@ TEST_F(FileNameRulesTest, RightmostDelimiterAgreesWithTheTrailByteTestOnEverySho
     from = to;
   }
   for (const auto& bounds : code_pages) {
-    LoadLeadByteSet(true, bounds);
+    const CodePage page = WithLeadBytes(bounds);
     for (const std::string& text : texts) {
       for (std::string_view delimiters : {kPathDelimiters, kExtensionDelimiters}) {
-        ASSERT_EQ(RightmostDelimiter(delimiters, text), by_the_rule(delimiters, text))
+        ASSERT_EQ(RightmostDelimiter(delimiters, text, page), by_the_rule(delimiters, text, page))
             << ::testing::PrintToString(text) << " lead bytes from " << int{bounds[0]};
       }
     }
   }
 }
 
-TEST_F(FileNameRulesTest, DoubleByteNamesKeepTheirCharacters) {
+TEST(FileNameRulesTest, DoubleByteNamesKeepTheirCharacters) {
   const std::string name = "C:\\d\\\x95\\.txt";  // C:\d\ + 表 + .txt
-  UseCp932();
-  EXPECT_EQ(NamePart(name), "\x95\\.txt");
-  EXPECT_EQ(DirectoryPart(name), "C:\\d\\");
-  EXPECT_EQ(ExtensionPart(name), ".txt");
-  EXPECT_EQ(StripExtension("C:\\d\\\x95\\"), "C:\\d\\\x95\\");
-  EXPECT_EQ(WithTrailingBackslash("C:\\d\\\x95\\"), "C:\\d\\\x95\\\\");
+  EXPECT_EQ(NamePart(name, kCp932), "\x95\\.txt");
+  EXPECT_EQ(DirectoryPart(name, kCp932), "C:\\d\\");
+  EXPECT_EQ(ExtensionPart(name, kCp932), ".txt");
+  EXPECT_EQ(StripExtension("C:\\d\\\x95\\", kCp932), "C:\\d\\\x95\\");
+  EXPECT_EQ(WithTrailingBackslash("C:\\d\\\x95\\", kCp932), "C:\\d\\\x95\\\\");
   // Single-byte, the same bytes split at the 0x5C.
-  LoadLeadByteSet(false, kSingleByte);
-  EXPECT_EQ(NamePart(name), ".txt");
-  EXPECT_EQ(DirectoryPart(name), "C:\\d\\\x95\\");
-  EXPECT_EQ(WithTrailingBackslash("C:\\d\\\x95\\"), "C:\\d\\\x95\\");
+  EXPECT_EQ(NamePart(name, kSingleByte), ".txt");
+  EXPECT_EQ(DirectoryPart(name, kSingleByte), "C:\\d\\\x95\\");
+  EXPECT_EQ(WithTrailingBackslash("C:\\d\\\x95\\", kSingleByte), "C:\\d\\\x95\\");
 }
 
-TEST_F(FileNameRulesTest, WithTrailingBackslash) {
+TEST(FileNameRulesTest, WithTrailingBackslash) {
   const std::pair<const char*, const char*> rows[] = {
       {"", "\\"},
       {"C:\\work", "C:\\work\\"},
@@ -212,20 +177,20 @@ TEST_F(FileNameRulesTest, WithTrailingBackslash) {
   };
   for (const auto& [text, expected] : rows) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(WithTrailingBackslash(text), expected);
+    EXPECT_EQ(WithTrailingBackslash(text, kSingleByte), expected);
   }
 }
 
-TEST_F(FileNameRulesTest, BackslashThatIsItselfALeadValueGetsAnother) {
+TEST(FileNameRulesTest, BackslashThatIsItselfALeadValueGetsAnother) {
   // Only here do the trail-byte rule and the backslash rule part: 0x5C as a
   // lead value makes a lone final backslash the start of a character.
   const uint8_t bounds[12] = {0x5C, 0x5C};
-  LoadLeadByteSet(true, bounds);
-  EXPECT_EQ(WithTrailingBackslash("C:\\"), "C:\\\\");
-  EXPECT_EQ(RightmostDelimiter(kPathDelimiters, "C:\\"), 3u);
+  const CodePage page = WithLeadBytes(bounds);
+  EXPECT_EQ(WithTrailingBackslash("C:\\", page), "C:\\\\");
+  EXPECT_EQ(RightmostDelimiter(kPathDelimiters, "C:\\", page), 3u);
 }
 
-TEST_F(FileNameRulesTest, EqualsIgnoreCaseFoldsOnlyAsciiLetters) {
+TEST(FileNameRulesTest, EqualsIgnoreCaseFoldsOnlyAsciiLetters) {
   struct Row {
     const char* a;
     const char* b;

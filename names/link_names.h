@@ -9,6 +9,7 @@
 
 namespace quorvel {
 
+class CodePage;
 class Os;
 
 // The current directory is read into 261 bytes; a full name is made in 260,
@@ -25,7 +26,7 @@ inline constexpr std::size_t kFullNameBufferSize = 260;
 // Empty when the current directory cannot be read or is longer than 260
 // bytes, when the full-name query fails, or when the full name would not fit
 // 259 bytes: such a name then fails the checks that follow.
-std::string ResolveArgument(Os& os, std::string_view argument);
+std::string ResolveArgument(Os& os, std::string_view argument, const CodePage& page);
 
 // The first name DirectoryPart\ + StripExtension(NamePart) + "_HardLink" + n
 // + ExtensionPart, for n = 1, 2, ..., that is not an existing file:
@@ -35,14 +36,15 @@ std::string ResolveArgument(Os& os, std::string_view argument);
 // The counter is a signed 32-bit integer; the search stops at 2147483647 and
 // answers that candidate even when it is taken, so the existing-name check
 // reports it instead of the counter overflowing.
-std::string MakeDefaultLinkName(Os& os, std::string_view org_link);
+std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePage& page);
 // The same search from `first_counter` on (the tool starts at 1), so that a
 // test can reach the limit without two billion queries.
-std::string MakeDefaultLinkName(Os& os, std::string_view org_link, int32_t first_counter);
+std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePage& page,
+                                int32_t first_counter);
 
 // Whether name is an existing file that is not a directory, by one attribute
 // query with the name unchanged.
-bool IsExistingFile(Os& os, std::string_view name);
+bool IsExistingFile(Os& os, std::string_view name, const CodePage& page);
 
 }  // namespace quorvel
 

@@ -11,12 +11,10 @@
 namespace quorvel {
 namespace {
 
+const CodePage kSingleByte;
+
 class LinkNamesTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    const uint8_t none[12] = {};
-    LoadLeadByteSet(false, none);
-  }
   // The text handed to the full-name query, answered as given.
   std::string JoinedText(const std::string& cwd, const std::string& argument) {
     FakeOs os;
@@ -27,7 +25,7 @@ class LinkNamesTest : public ::testing::Test {
       std::memcpy(buffer, name.data(), name.size());
       return static_cast<uint32_t>(name.size());
     };
-    EXPECT_EQ(ResolveArgument(os, argument), handed);
+    EXPECT_EQ(ResolveArgument(os, argument, kSingleByte), handed);
     return handed;
   }
 };
@@ -56,7 +54,7 @@ TEST_F(LinkNamesTest, ArgumentsWithADrivePartStayAsTyped) {
   for (const char* argument : {"C:\\dir\\..\\f.txt", "C:b.txt", "\\\\srv\\share\\x", "1:x", "\\\\"}) {
     SCOPED_TRACE(argument);
     FakeOs os;
-    EXPECT_EQ(ResolveArgument(os, argument), argument);
+    EXPECT_EQ(ResolveArgument(os, argument, kSingleByte), argument);
     EXPECT_TRUE(os.log.empty()) << "queried " << os.log.front();
   }
 }
@@ -64,8 +62,8 @@ TEST_F(LinkNamesTest, ArgumentsWithADrivePartStayAsTyped) {
 TEST_F(LinkNamesTest, ResolvedNamesAreMadeFull) {
   FakeOs os;
   os.cwd = "C:\\work\\sub";
-  EXPECT_EQ(ResolveArgument(os, "..\\a.txt"), "C:\\work\\a.txt");
-  EXPECT_EQ(ResolveArgument(os, "./b/c."), "C:\\work\\sub\\b\\c");
+  EXPECT_EQ(ResolveArgument(os, "..\\a.txt", kSingleByte), "C:\\work\\a.txt");
+  EXPECT_EQ(ResolveArgument(os, "./b/c.", kSingleByte), "C:\\work\\sub\\b\\c");
 }
 
 TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryCannotBeUsed) {
@@ -90,7 +88,7 @@ TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryCannotBeUsed) {
       std::memset(buffer, 'x', sizeof buffer);  // never read when it does not fit
       return row.full_answer;
     };
-    EXPECT_EQ(ResolveArgument(os, "a.txt"), "");
+    EXPECT_EQ(ResolveArgument(os, "a.txt", kSingleByte), "");
   }
 }
 
@@ -102,7 +100,7 @@ TEST_F(LinkNamesTest, ResolveTakesAFullNameOf259Bytes) {
     std::memcpy(buffer, long_name.c_str(), long_name.size() + 1);
     return static_cast<uint32_t>(long_name.size());
   };
-  EXPECT_EQ(ResolveArgument(os, "a"), long_name);
+  EXPECT_EQ(ResolveArgument(os, "a", kSingleByte), long_name);
 }
 
 TEST_F(LinkNamesTest, DefaultNamesForEachNameShape) {
@@ -119,7 +117,7 @@ TEST_F(LinkNamesTest, DefaultNamesForEachNameShape) {
   for (const auto& [org, expected] : rows) {
     SCOPED_TRACE(org);
     FakeOs os;
-    EXPECT_EQ(MakeDefaultLinkName(os, org), expected);
+    EXPECT_EQ(MakeDefaultLinkName(os, org, kSingleByte), expected);
     EXPECT_EQ(os.attribute_queries, std::vector<std::string>{expected});
   }
 }
@@ -127,30 +125,29 @@ TEST_F(LinkNamesTest, DefaultNamesForEachNameShape) {
 TEST_F(LinkNamesTest, DefaultNameSkipsTakenFilesButNotDirectories) {
   FakeOs os;
   for (int n = 1; n <= 9; ++n) os.AddFile("C:\\dir\\file_HardLink" + std::to_string(n) + ".txt");
-  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\dir\\file.txt"), "C:\\dir\\file_HardLink10.txt");
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\dir\\file.txt", kSingleByte), "C:\\dir\\file_HardLink10.txt");
   EXPECT_EQ(os.attribute_queries.size(), 10u);
 
   FakeOs with_directory;
   with_directory.AddDirectory("C:\\dir\\file_HardLink1.txt");
-  EXPECT_EQ(MakeDefaultLinkName(with_directory, "C:\\dir\\file.txt"), "C:\\dir\\file_HardLink1.txt");
+  EXPECT_EQ(MakeDefaultLinkName(with_directory, "C:\\dir\\file.txt", kSingleByte), "C:\\dir\\file_HardLink1.txt");
 }
 
 TEST_F(LinkNamesTest, DefaultNameKeepsDoubleByteNamesWhole) {
-  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
-  LoadLeadByteSet(true, cp932);
+  const CodePage cp932 = CodePage::Cp932();
   FakeOs os;
   // C:\表\ソ.txt: both trail bytes are 0x5C.
-  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\\x95\\\\\x83\\.txt"),
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\\x95\\\\\x83\\.txt", cp932),
             "C:\\\x95\\\\\x83\\_HardLink1.txt");
   // C:表: the name part is 表, not the empty text after its 0x5C.
-  EXPECT_EQ(MakeDefaultLinkName(os, "C:\x95\\"), "C:\\\x95\\_HardLink1");
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\x95\\", cp932), "C:\\\x95\\_HardLink1");
 }
 
 // The counter stops at the last signed 32-bit value; that candidate is
 // answered even though it is taken, and the driver's check reports it.
 class EveryNameTakenOs : public FakeOs {
  public:
-  uint32_t FileAttributes(std::string_view name) override {
+  uint32_t FileAttributes(std::string_view name, const CodePage&) override {
     queried.emplace_back(name);
     return 0x20;
   }
@@ -159,21 +156,21 @@ class EveryNameTakenOs : public FakeOs {
 
 TEST_F(LinkNamesTest, DefaultNameStopsAtTheCounterLimit) {
   EveryNameTakenOs os;
-  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\a.txt", 2147483645), "C:\\a_HardLink2147483647.txt");
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\a.txt", kSingleByte, 2147483645), "C:\\a_HardLink2147483647.txt");
   EXPECT_EQ(os.queried, (std::vector<std::string>{"C:\\a_HardLink2147483645.txt",
                                                   "C:\\a_HardLink2147483646.txt",
                                                   "C:\\a_HardLink2147483647.txt"}));
-  EXPECT_TRUE(IsExistingFile(os, "C:\\a_HardLink2147483647.txt"));
+  EXPECT_TRUE(IsExistingFile(os, "C:\\a_HardLink2147483647.txt", kSingleByte));
 }
 
 TEST_F(LinkNamesTest, IsExistingFileMeansAFileNotADirectory) {
   FakeOs os;
   os.AddFile("C:\\work\\a.txt");
   os.AddDirectory("C:\\work\\d");
-  EXPECT_TRUE(IsExistingFile(os, "C:\\work\\a.txt"));
-  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\d"));
-  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\missing"));
-  EXPECT_FALSE(IsExistingFile(os, ""));
+  EXPECT_TRUE(IsExistingFile(os, "C:\\work\\a.txt", kSingleByte));
+  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\d", kSingleByte));
+  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\missing", kSingleByte));
+  EXPECT_FALSE(IsExistingFile(os, "", kSingleByte));
   EXPECT_EQ(os.attribute_queries.back(), "");  // the empty name is asked too
 }
 

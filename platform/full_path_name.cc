@@ -16,7 +16,7 @@ constexpr Char kDouble = 0x10000;
 // The ANSI call converts a name of at most this many characters (MAX_PATH).
 constexpr std::size_t kMaxAnsiNameChars = 260;
 
-Chars ToChars(std::string_view text, CharStepper next) {
+Chars ToChars(std::string_view text, const CodePage& page) {
   // Stepping needs a terminating zero.
   const std::string copy(text);
   Chars chars;
@@ -24,7 +24,7 @@ Chars ToChars(std::string_view text, CharStepper next) {
   const char* p = copy.c_str();
   const char* end = p + copy.size();
   while (p < end) {
-    const char* after = next(p);
+    const char* after = page.Next(p);
     if (after <= p || after > end) after = p + 1;
     if (after - p == 2) {
       chars.push_back(kDouble | static_cast<unsigned char>(p[0]) << 8 |
@@ -166,17 +166,17 @@ bool OnlySpaces(std::string_view name) {
 }  // namespace
 
 std::string FullPathText(std::string_view name, std::string_view current_directory,
-                         CharStepper next) {
+                         const CodePage& page) {
   if (OnlySpaces(name)) return std::string();
 
-  const Chars in = ToChars(name, next);
+  const Chars in = ToChars(name, page);
   const Chars device = DeviceName(in);
   if (!device.empty()) {
     Chars full = {'\\', '\\', '.', '\\'};
     full.insert(full.end(), device.begin(), device.end());
     return FromChars(full);
   }
-  const Chars cwd = ToChars(current_directory, next);
+  const Chars cwd = ToChars(current_directory, page);
   Chars full;
   std::size_t mark = 0;
 
@@ -233,17 +233,17 @@ std::string FullPathText(std::string_view name, std::string_view current_directo
 }
 
 uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
-                          CharStepper next, char* buffer, uint32_t size) {
-  const std::string full = FullPathText(name, current_directory, next);
+                          const CodePage& page, char* buffer, uint32_t size) {
+  const std::string full = FullPathText(name, current_directory, page);
   if (full.empty()) return 0;
   if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
-  if (ToChars(name, next).size() > kMaxAnsiNameChars) return 0;
+  if (ToChars(name, page).size() > kMaxAnsiNameChars) return 0;
   std::memcpy(buffer, full.data(), full.size());
   buffer[full.size()] = '\0';
   return static_cast<uint32_t>(full.size());
 }
 
-bool IsAlreadyFull(const std::string& name, CharStepper next) {
+bool IsAlreadyFull(const std::string& name, const CodePage& page) {
   // The rewrite keeps "X:\" and then only drops or changes what is tested
   // here: slashes, doubled backslashes, inner elements' final dots, and the
   // last element's final dots and spaces ("." and ".." end in a dot too).
@@ -252,14 +252,14 @@ bool IsAlreadyFull(const std::string& name, CharStepper next) {
   const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (name.size() < 3 || !is_letter(name[0]) || name[1] != ':' || name[2] != '\\') return false;
   for (const char* p = begin; p < begin + 3; ++p) {
-    if (next(p) != p + 1) return false;
+    if (page.Next(p) != p + 1) return false;
   }
   char last = '\\';  // the byte before p, when it is a character of its own
   const char* last_element = begin + 3;
   // Most code pages step byte by byte: no call per byte then.
-  const bool single_byte = next == NextSingleByteChar;
+  const bool single_byte = !page.HasLeadBytes();
   for (const char* p = begin + 3; p < end;) {
-    const char* after = single_byte ? p + 1 : next(p);
+    const char* after = single_byte ? p + 1 : page.Next(p);
     if (after <= p || after > end) after = p + 1;
     if (after - p == 1) {
       const char c = *p;
@@ -285,7 +285,7 @@ bool IsAlreadyFull(const std::string& name, CharStepper next) {
       start != "LPT") {
     return true;
   }
-  return DeviceName(ToChars(std::string_view(last_element, end - last_element), next)).empty();
+  return DeviceName(ToChars(std::string_view(last_element, end - last_element), page)).empty();
 }
 
 }  // namespace quorvel

@@ -27,15 +27,15 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/command_line.h"
+#include "names/code_page.h"
 
 namespace quorvel {
 
 // The full name, or the empty text for a name of nothing or only spaces.
-// `next` steps whole characters, so that a trail byte 0x5C is not taken
+// Read by the characters of `page`, so that a trail byte 0x5C is not taken
 // for a backslash.
 std::string FullPathText(std::string_view name, std::string_view current_directory,
-                         CharStepper next);
+                         const CodePage& page);
 
 // Answers as GetFullPathNameA(name, size, buffer): the length when the full
 // name and its terminating zero fit `size` bytes, else the size needed with
@@ -44,7 +44,7 @@ std::string FullPathText(std::string_view name, std::string_view current_directo
 // too when its full name would fit:
 //   cwd Z:\: "x\..\" x 60 + "y" (301 bytes) => 0
 uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
-                          CharStepper next, char* buffer, uint32_t size);
+                          const CodePage& page, char* buffer, uint32_t size);
 
 // Whether FullPathText answers `name` itself, whatever the current
 // directory: a letter, colon and backslash, then elements of which none but
@@ -56,7 +56,7 @@ uint32_t FullPathNameInto(std::string_view name, std::string_view current_direct
 //   "Z:\tmp\a_HardLink1.txt" => true   "Z:\d\" => true   "Z:\" => true
 //   "Z:\a\..\b" => false   "Z:\a\\b" => false   "Z:\a.\b" => false
 //   "Z:\a/b" => false   "Z:\b " => false   "a.txt" => false   "Z:\d\nul.txt" => false
-bool IsAlreadyFull(const std::string& name, CharStepper next);
+bool IsAlreadyFull(const std::string& name, const CodePage& page);
 
 }  // namespace quorvel
 

@@ -9,12 +9,8 @@
 namespace quorvel {
 namespace {
 
-const char* NextCp932Char(const char* p) {
-  const unsigned char b = static_cast<unsigned char>(*p);
-  if (b == 0) return p;
-  if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && p[1] != '\0') return p + 2;
-  return p + 1;
-}
+const CodePage kSingleByte;
+const CodePage kCp932 = CodePage::Cp932();
 
 TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
   struct Row {
@@ -77,15 +73,15 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.cwd) + " + " + row.name);
-    EXPECT_EQ(FullPathText(row.name, row.cwd, NextSingleByteChar), row.full);
+    EXPECT_EQ(FullPathText(row.name, row.cwd, kSingleByte), row.full);
   }
 }
 
 TEST(FullPathNameTest, TrailBytesAreNotBackslashes) {
   // 表..\x: with the 0x5C taken as a backslash, ".." would remove 0x95.
-  EXPECT_EQ(FullPathText("\x95\\..\\x", "Z:\\w", NextCp932Char), "Z:\\w\\\x95\\.\\x");
-  EXPECT_EQ(FullPathText("\x95\\..\\x", "Z:\\w", NextSingleByteChar), "Z:\\w\\x");
-  EXPECT_EQ(FullPathText("a\x95\\", "Z:\\w", NextCp932Char), "Z:\\w\\a\x95\\");
+  EXPECT_EQ(FullPathText("\x95\\..\\x", "Z:\\w", kCp932), "Z:\\w\\\x95\\.\\x");
+  EXPECT_EQ(FullPathText("\x95\\..\\x", "Z:\\w", kSingleByte), "Z:\\w\\x");
+  EXPECT_EQ(FullPathText("a\x95\\", "Z:\\w", kCp932), "Z:\\w\\a\x95\\");
 }
 
 TEST(FullPathNameTest, AnswersTheSizeNeededWhenTheNameDoesNotFit) {
@@ -93,35 +89,35 @@ TEST(FullPathNameTest, AnswersTheSizeNeededWhenTheNameDoesNotFit) {
   char buffer[260];
   std::memset(buffer, '#', sizeof buffer);
   // 253 + "\" + "abcde" = 259 bytes: fits with its zero.
-  EXPECT_EQ(FullPathNameInto("abcde", cwd, NextSingleByteChar, buffer, 260), 259u);
+  EXPECT_EQ(FullPathNameInto("abcde", cwd, kSingleByte, buffer, 260), 259u);
   EXPECT_EQ(std::string(buffer), cwd + "\\abcde");
   // 260 bytes: needs 261, and the buffer is left alone.
   std::memset(buffer, '#', sizeof buffer);
-  EXPECT_EQ(FullPathNameInto("abcdef", cwd, NextSingleByteChar, buffer, 260), 261u);
+  EXPECT_EQ(FullPathNameInto("abcdef", cwd, kSingleByte, buffer, 260), 261u);
   EXPECT_EQ(buffer[0], '#');
-  EXPECT_EQ(FullPathNameInto("", cwd, NextSingleByteChar, buffer, 260), 0u);
+  EXPECT_EQ(FullPathNameInto("", cwd, kSingleByte, buffer, 260), 0u);
 }
 
 TEST(FullPathNameTest, NamesPastMaxPathCharactersHaveNoFullName) {
   std::string climbs;
   for (int i = 0; i < 60; ++i) climbs += "x\\..\\";  // 300 bytes that resolve to nothing
   char buffer[260];
-  EXPECT_EQ(FullPathNameInto(climbs + "y", "Z:\\w", NextSingleByteChar, buffer, 260), 0u);
+  EXPECT_EQ(FullPathNameInto(climbs + "y", "Z:\\w", kSingleByte, buffer, 260), 0u);
   // 260 characters are converted, 261 are not.
   const std::string at_limit = climbs.substr(0, 255) + "abcde";
-  EXPECT_EQ(FullPathNameInto(at_limit, "Z:\\w", NextSingleByteChar, buffer, 260), 10u);
+  EXPECT_EQ(FullPathNameInto(at_limit, "Z:\\w", kSingleByte, buffer, 260), 10u);
   EXPECT_EQ(std::string(buffer), "Z:\\w\\abcde");
-  EXPECT_EQ(FullPathNameInto(at_limit + "f", "Z:\\w", NextSingleByteChar, buffer, 260), 0u);
+  EXPECT_EQ(FullPathNameInto(at_limit + "f", "Z:\\w", kSingleByte, buffer, 260), 0u);
   // The limit counts characters: 50 times 表\..\ and a y are 301 bytes,
   // but 251 characters in code page 932.
   std::string wide_climbs;
   for (int i = 0; i < 50; ++i) wide_climbs += "\x95\\\\..\\";
-  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", NextCp932Char, buffer, 260), 6u);
+  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", kCp932, buffer, 260), 6u);
   EXPECT_EQ(std::string(buffer), "Z:\\w\\y");
-  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", NextSingleByteChar, buffer, 260), 0u);
+  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", kSingleByte, buffer, 260), 0u);
   // A full name that does not fit still answers the size it needs.
   const std::string long_name = climbs + std::string(300, 'n');  // Z:\w\nnn...n: 305 bytes
-  EXPECT_EQ(FullPathNameInto(long_name, "Z:\\w", NextSingleByteChar, buffer, 260), 306u);
+  EXPECT_EQ(FullPathNameInto(long_name, "Z:\\w", kSingleByte, buffer, 260), 306u);
 }
 
 TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
@@ -131,7 +127,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
   const std::string heads[] = {"Z:\\", "z:\\", "C:\\", "Z:/", "Z:", "\\\\", "a", "\x95:\\"};
   const char tail_bytes[] = {'a', '.', ' ', '\\', '/', '\x95', ':'};
   std::size_t accepted = 0;
-  for (CharStepper next : {NextSingleByteChar, NextCp932Char}) {
+  for (const CodePage& page : {kSingleByte, kCp932}) {
     for (const std::string& head : heads) {
       std::vector<std::string> names = {head};
       for (std::size_t from = 0, length = 0; length < 6; ++length) {
@@ -142,10 +138,10 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
         from = to;
       }
       for (const std::string& name : names) {
-        if (!IsAlreadyFull(name, next)) continue;
+        if (!IsAlreadyFull(name, page)) continue;
         ++accepted;
         for (const char* cwd : {"Z:\\w", "\\\\srv\\share\\d"}) {
-          ASSERT_EQ(FullPathText(name, cwd, next), name) << "cwd " << cwd;
+          ASSERT_EQ(FullPathText(name, cwd, page), name) << "cwd " << cwd;
         }
       }
     }
@@ -155,10 +151,10 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
                            "conout$", "CONX", "NULL", "xNUL", "AU"}) {
     for (const char* tail : {"", ".txt", " ", "  .x", ":s", "1", "$", "\x95\\"}) {
       const std::string name = std::string("Z:\\d\\") + stem + tail;
-      for (CharStepper next : {NextSingleByteChar, NextCp932Char}) {
-        if (!IsAlreadyFull(name, next)) continue;
+      for (const CodePage& page : {kSingleByte, kCp932}) {
+        if (!IsAlreadyFull(name, page)) continue;
         ++accepted;
-        ASSERT_EQ(FullPathText(name, "Z:\\w", next), name);
+        ASSERT_EQ(FullPathText(name, "Z:\\w", page), name);
       }
     }
   }
@@ -178,13 +174,13 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(IsAlreadyFull(row.name, NextSingleByteChar), row.full);
+    EXPECT_EQ(IsAlreadyFull(row.name, kSingleByte), row.full);
   }
   // With 0x95 a lead byte, 0x95 0x5C is one character, so the backslash
   // after it is not a doubled one.
-  EXPECT_TRUE(IsAlreadyFull("Z:\\a\x95\\\\b", NextCp932Char));
-  EXPECT_FALSE(IsAlreadyFull("Z:\\a\x95\\\\b", NextSingleByteChar));
-  EXPECT_FALSE(IsAlreadyFull(std::string("Z:\\a\0b", 6), NextSingleByteChar));
+  EXPECT_TRUE(IsAlreadyFull("Z:\\a\x95\\\\b", kCp932));
+  EXPECT_FALSE(IsAlreadyFull("Z:\\a\x95\\\\b", kSingleByte));
+  EXPECT_FALSE(IsAlreadyFull(std::string("Z:\\a\0b", 6), kSingleByte));
 }
 
 }  // namespace

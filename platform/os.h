@@ -17,6 +17,7 @@
 
 namespace quorvel {
 
+class CodePage;
 class OsException;
 class RunTimeFailure;
 
@@ -37,32 +38,42 @@ inline constexpr int kExceptionExecuteHandler = 1;
 
 // Called by the platform for an operating-system exception; never returns.
 using OsExceptionHandler = void (*)(const OsException& exception, void* context);
+struct OsExceptionRoute {
+  OsExceptionHandler handler = nullptr;  // none: the system's own handling
+  void* context = nullptr;
+};
 
 class Os {
  public:
   virtual ~Os() = default;
 
   // Command line: the items after the program's own name, up to the first
-  // empty one (GetCommandLineA cut by the intake rules, stepped with
-  // CharNextA; on POSIX the arguments as given, empty ones dropped).
-  virtual std::vector<std::string> CommandLineArguments() = 0;
+  // empty one (GetCommandLineA cut by the intake rules, stepped by the
+  // characters of `page`, as CharNextA does; on POSIX the arguments as
+  // given, empty ones dropped).
+  virtual std::vector<std::string> CommandLineArguments(const CodePage& page) = 0;
 
   // Code page: GetSystemMetrics(SM_DBCSENABLED) != 0, and the twelve
   // LeadByte bytes of GetCPInfo(CP_ACP); false when that query fails.
   virtual bool DbcsEnabled() = 0;
   virtual bool LeadByteBounds(uint8_t (&bounds)[12]) = 0;
 
+  // The name services read names in `page`, the code page that start-up
+  // built from the two answers above (Windows knows it without being told).
+  //
   // GetCurrentDirectoryA(261, buffer): the length on success, the size
   // needed (more than 261) when it does not fit, 0 on failure.
   virtual uint32_t CurrentDirectory(char (&buffer)[261]) = 0;
   // GetFullPathNameA(name, 260, buffer, ...): the length (1..259) of the
   // full name in buffer, or the size needed (260 or more) with the buffer
   // left alone, or 0 on failure.
-  virtual uint32_t FullPathName(std::string_view name, char (&buffer)[260]) = 0;
+  virtual uint32_t FullPathName(std::string_view name, const CodePage& page,
+                                char (&buffer)[260]) = 0;
   // GetFileAttributesA(name), or kInvalidFileAttributes.
-  virtual uint32_t FileAttributes(std::string_view name) = 0;
+  virtual uint32_t FileAttributes(std::string_view name, const CodePage& page) = 0;
   // CreateHardLinkA(new_link, org_link, NULL) != 0.
-  virtual bool CreateLink(std::string_view new_link, std::string_view org_link) = 0;
+  virtual bool CreateLink(std::string_view new_link, std::string_view org_link,
+                          const CodePage& page) = 0;
 
   // GetStdHandle, GetFileType, WriteFile, GetLastError, CloseHandle. Write
   // answers true when WriteFile answers nonzero; on POSIX it writes every
@@ -74,8 +85,8 @@ class Os {
   virtual void Close(Handle handle) = 0;
 
   // Routes operating-system exceptions (access violation and the like) to
-  // `handler` from now on.
-  virtual void SetOsExceptionHandler(OsExceptionHandler handler, void* context) = 0;
+  // `route` from now on; answers the route it replaces.
+  virtual OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) = 0;
   // UnhandledExceptionFilter for the failure: kExceptionExecuteHandler lets
   // the default failure report run, kExceptionContinueSearch declines.
   virtual int ExceptionFilter(const RunTimeFailure& failure) = 0;

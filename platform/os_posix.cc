@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
 #include <optional>
 
+#include "names/code_page.h"
 #include "platform/full_path_name.h"
 #include "platform/os.h"
 #include "runtime/run_time_failure.h"
@@ -68,19 +68,6 @@ bool IsSingleByteLocale(const char* name) {
   return codeset == "utf8";
 }
 
-std::bitset<256> g_lead_bytes;
-
-// CharNextA over the code page found at start-up.
-const char* NextChar(const char* p) {
-  if (*p == '\0') return p;
-  if (g_lead_bytes.test(static_cast<unsigned char>(*p)) && p[1] != '\0') return p + 2;
-  return p + 1;
-}
-
-// NextChar, or the plain byte step when the code page has no lead bytes, so
-// that the name services can go byte by byte.
-CharStepper Stepper() { return g_lead_bytes.none() ? NextSingleByteChar : NextChar; }
-
 constexpr uint32_t kMaxAnsiName = 260;  // what the ANSI services convert
 
 class PosixOs final : public Os {
@@ -88,7 +75,7 @@ class PosixOs final : public Os {
   PosixOs(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
   // --- Command line
-  std::vector<std::string> CommandLineArguments() override {
+  std::vector<std::string> CommandLineArguments(const CodePage&) override {
     std::vector<std::string> items;
     for (int i = 1; i < argc_; ++i) {
       if (argv_[i][0] != '\0') items.emplace_back(argv_[i]);
@@ -97,10 +84,10 @@ class PosixOs final : public Os {
   }
 
   // --- Code page
-  bool DbcsEnabled() override { return CodePage() != nullptr; }
+  bool DbcsEnabled() override { return LocaleCodePage() != nullptr; }
 
   bool LeadByteBounds(uint8_t (&bounds)[12]) override {
-    const DoubleByteCodePage* page = CodePage();
+    const DoubleByteCodePage* page = LocaleCodePage();
     std::memset(bounds, 0, sizeof bounds);
     if (page != nullptr) std::memcpy(bounds, page->bounds, sizeof bounds);
     return true;
@@ -115,24 +102,26 @@ class PosixOs final : public Os {
     return static_cast<uint32_t>(directory->size());
   }
 
-  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
-    return FullPathNameInto(name, CurrentDirectoryOrRoot(), Stepper(), buffer, sizeof buffer);
+  uint32_t FullPathName(std::string_view name, const CodePage& page,
+                        char (&buffer)[260]) override {
+    return FullPathNameInto(name, CurrentDirectoryOrRoot(), page, buffer, sizeof buffer);
   }
 
-  uint32_t FileAttributes(std::string_view name) override {
+  uint32_t FileAttributes(std::string_view name, const CodePage& page) override {
     // The default-name search asks this once per candidate: the path's
     // buffer is kept, so that a query costs the stat and a scan of the name.
     std::string& path = attributes_path_;
     struct stat st;
-    if (name.size() > kMaxAnsiName || !ToPosixPath(name, &path) || stat(path.c_str(), &st) != 0) {
+    if (name.size() > kMaxAnsiName || !ToPosixPath(name, page, &path) || stat(path.c_str(), &st) != 0) {
       return kInvalidFileAttributes;
     }
     return S_ISDIR(st.st_mode) ? kFileAttributeDirectory : 0x20;  // ARCHIVE
   }
 
-  bool CreateLink(std::string_view new_link, std::string_view org_link) override {
+  bool CreateLink(std::string_view new_link, std::string_view org_link,
+                  const CodePage& page) override {
     std::string new_path, org_path;
-    return ToPosixPath(new_link, &new_path) && ToPosixPath(org_link, &org_path) &&
+    return ToPosixPath(new_link, page, &new_path) && ToPosixPath(org_link, page, &org_path) &&
            linkat(AT_FDCWD, org_path.c_str(), AT_FDCWD, new_path.c_str(), 0) == 0;
   }
 
@@ -180,9 +169,11 @@ class PosixOs final : public Os {
   void Close(Handle handle) override { close(static_cast<int>(handle)); }
 
   // --- Failures and exit
-  void SetOsExceptionHandler(OsExceptionHandler handler, void* context) override {
-    handler_ = handler;
-    handler_context_ = context;
+  OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
+    const OsExceptionRoute previous = route_;
+    route_ = route;
+    if (signals_routed_) return previous;
+    signals_routed_ = true;
     struct sigaction action {};
     action.sa_sigaction = OnSignal;
     action.sa_flags = SA_SIGINFO;
@@ -190,6 +181,7 @@ class PosixOs final : public Os {
     for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
       sigaction(signal_number, &action, nullptr);
     }
+    return previous;
   }
 
   int ExceptionFilter(const RunTimeFailure&) override { return kExceptionExecuteHandler; }
@@ -200,11 +192,16 @@ class PosixOs final : public Os {
 
  private:
   static void OnSignal(int signal_number, siginfo_t*, void*) {
+    if (route_.handler == nullptr) {
+      // No route: the signal's own action, when the fault happens again.
+      signal(signal_number, SIG_DFL);
+      return;
+    }
     uint32_t code = OsException::kAccessViolation;
     if (signal_number == SIGILL) code = OsException::kIllegalInstruction;
     if (signal_number == SIGFPE) code = OsException::kIntegerDivideByZero;
     if (signal_number == SIGBUS) code = OsException::kInPageError;
-    handler_(OsException(code), handler_context_);
+    route_.handler(OsException(code), route_.context);
     _exit(1);
   }
 
@@ -221,7 +218,7 @@ class PosixOs final : public Os {
     broken_pipe_ignored_ = true;
   }
 
-  const DoubleByteCodePage* CodePage() {
+  const DoubleByteCodePage* LocaleCodePage() {
     if (!code_page_checked_) {
       code_page_checked_ = true;
       // Loading a locale costs a dozen system calls; the C locale and a
@@ -231,13 +228,6 @@ class PosixOs final : public Os {
         const char* codeset = nl_langinfo(CODESET);
         for (const auto& page : kDoubleByteCodePages) {
           if (codeset != nullptr && strcasecmp(codeset, page.codeset) == 0) code_page_ = &page;
-        }
-      }
-      if (code_page_ != nullptr) {
-        for (int i = 0; i < 12 && (code_page_->bounds[i] | code_page_->bounds[i + 1]); i += 2) {
-          for (unsigned b = code_page_->bounds[i]; b <= code_page_->bounds[i + 1]; ++b) {
-            g_lead_bytes.set(b);
-          }
         }
       }
     }
@@ -265,25 +255,24 @@ class PosixOs final : public Os {
   }
 
   // Only drive Z: exists: "Z:\a\..\b" => "/b". Other drives and shares fail.
-  bool ToPosixPath(std::string_view name, std::string* path) {
+  bool ToPosixPath(std::string_view name, const CodePage& page, std::string* path) {
     // A name that is already full, as every default-name candidate is,
     // needs no rewrite.
-    const CharStepper next = Stepper();
     name_.assign(name);
-    if (!IsAlreadyFull(name_, next)) name_ = FullPathText(name, CurrentDirectoryOrRoot(), next);
+    if (!IsAlreadyFull(name_, page)) name_ = FullPathText(name, CurrentDirectoryOrRoot(), page);
     const std::string& full = name_;
     if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' || full[2] != '\\') {
       return false;
     }
     const char* p = full.c_str() + 2;
-    if (next == NextSingleByteChar) {
+    if (!page.HasLeadBytes()) {
       path->assign(p);
       std::replace(path->begin(), path->end(), '\\', '/');
       return true;
     }
     path->clear();
     while (*p != '\0') {
-      const char* after = next(p);
+      const char* after = page.Next(p);
       if (after - p == 1 && *p == '\\') {
         path->push_back('/');
       } else {
@@ -294,8 +283,7 @@ class PosixOs final : public Os {
     return true;
   }
 
-  static OsExceptionHandler handler_;
-  static void* handler_context_;
+  static OsExceptionRoute route_;
 
   int argc_;
   char** argv_;
@@ -307,13 +295,13 @@ class PosixOs final : public Os {
   std::optional<mode_t> stderr_mode_;
   const std::optional<mode_t> no_mode_;
   bool broken_pipe_ignored_ = false;
+  bool signals_routed_ = false;
   std::string name_;             // ToPosixPath's full name
   std::string attributes_path_;  // FileAttributes' path
   uint32_t last_error_ = 0;
 };
 
-OsExceptionHandler PosixOs::handler_ = nullptr;
-void* PosixOs::handler_context_ = nullptr;
+OsExceptionRoute PosixOs::route_;
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/command_line.h"
+#include "names/code_page.h"
 #include "platform/os.h"
+#include "runtime/command_line.h"
 #include "runtime/run_time_failure.h"
 
 namespace quorvel {
@@ -29,8 +30,6 @@ constexpr DWORD kFatalExceptionCodes[] = {
 constexpr SIZE_T kHandlerStackCommit = 64 * 1024;
 constexpr SIZE_T kHandlerStackReserve = 1024 * 1024;
 
-const char* NextChar(const char* p) { return CharNextA(p); }
-
 HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 class Win32Os final : public Os {
@@ -38,8 +37,8 @@ class Win32Os final : public Os {
   Win32Os() = default;
 
   // --- Command line
-  std::vector<std::string> CommandLineArguments() override {
-    return SplitCommandLine(GetCommandLineA(), NextChar);
+  std::vector<std::string> CommandLineArguments(const CodePage& page) override {
+    return SplitCommandLine(GetCommandLineA(), page);
   }
 
   // --- Code page
@@ -58,15 +57,16 @@ class Win32Os final : public Os {
     return GetCurrentDirectoryA(sizeof buffer, buffer);
   }
 
-  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
+  uint32_t FullPathName(std::string_view name, const CodePage&, char (&buffer)[260]) override {
     return GetFullPathNameA(std::string(name).c_str(), sizeof buffer, buffer, nullptr);
   }
 
-  uint32_t FileAttributes(std::string_view name) override {
+  uint32_t FileAttributes(std::string_view name, const CodePage&) override {
     return GetFileAttributesA(std::string(name).c_str());
   }
 
-  bool CreateLink(std::string_view new_link, std::string_view org_link) override {
+  bool CreateLink(std::string_view new_link, std::string_view org_link,
+                  const CodePage&) override {
     return CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(),
                            nullptr) != 0;
   }
@@ -97,11 +97,11 @@ class Win32Os final : public Os {
   // --- Failures and exit
   //
   // MinGW's i686 g++ has no __try, so the fault is taken first-chance by a
-  // vectored handler, which hands it to `handler` on a fiber made ready
-  // here; the handler ends the process itself.
-  void SetOsExceptionHandler(OsExceptionHandler handler, void* context) override {
-    handler_ = handler;
-    handler_context_ = context;
+  // vectored handler, which hands it to the route's handler on a fiber made
+  // ready here; the handler ends the process itself.
+  OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
+    const OsExceptionRoute previous = route_;
+    route_ = route;
     if (!vectored_handler_installed_) {
       vectored_handler_installed_ = true;
       if (ConvertThreadToFiber(nullptr) != nullptr || GetLastError() == ERROR_ALREADY_FIBER) {
@@ -110,6 +110,7 @@ class Win32Os final : public Os {
       }
       AddVectoredExceptionHandler(1, OnException);
     }
+    return previous;
   }
 
   // The real filter, with the fault's own record for an OsException; an
@@ -151,7 +152,7 @@ class Win32Os final : public Os {
     bool fatal = false;
     for (DWORD fatal_code : kFatalExceptionCodes) fatal = fatal || code == fatal_code;
     // A fault inside the handler itself is left to the system.
-    if (!fatal || handler_ == nullptr || handling_) return EXCEPTION_CONTINUE_SEARCH;
+    if (!fatal || route_.handler == nullptr || handling_) return EXCEPTION_CONTINUE_SEARCH;
     handling_ = true;
     pending_ = pointers;
     if (handler_fiber_ != nullptr) SwitchToFiber(handler_fiber_);
@@ -160,7 +161,7 @@ class Win32Os final : public Os {
   }
 
   static void CALLBACK RunHandler(void*) {
-    handler_(OsException(pending_->ExceptionRecord->ExceptionCode, pending_), handler_context_);
+    route_.handler(OsException(pending_->ExceptionRecord->ExceptionCode, pending_), route_.context);
     ExitProcess(1);
   }
 
@@ -171,8 +172,7 @@ class Win32Os final : public Os {
                                                : kExceptionContinueSearch;
   }
 
-  static OsExceptionHandler handler_;
-  static void* handler_context_;
+  static OsExceptionRoute route_;
   static bool handling_;
   static void* handler_fiber_;
   static EXCEPTION_POINTERS* pending_;
@@ -181,8 +181,7 @@ class Win32Os final : public Os {
   uint32_t last_error_ = 0;
 };
 
-OsExceptionHandler Win32Os::handler_ = nullptr;
-void* Win32Os::handler_context_ = nullptr;
+OsExceptionRoute Win32Os::route_;
 bool Win32Os::handling_ = false;
 void* Win32Os::handler_fiber_ = nullptr;
 EXCEPTION_POINTERS* Win32Os::pending_ = nullptr;

@@ -10,10 +10,10 @@ bool IsSeparator(char c) {
 
 // Skips separators and touching pairs of double quotes, as often as they
 // follow each other.
-const char* SkipToItem(const char* p, CharStepper next) {
+const char* SkipToItem(const char* p, const CodePage& page) {
   for (;;) {
     if (IsSeparator(*p)) {
-      p = next(p);
+      p = page.Next(p);
     } else if (p[0] == '"' && p[1] == '"') {
       p += 2;
     } else {
@@ -23,16 +23,16 @@ const char* SkipToItem(const char* p, CharStepper next) {
 }
 
 // Cuts one item starting at `p`; answers the position after it.
-const char* CutItem(const char* p, CharStepper next, std::string* item) {
+const char* CutItem(const char* p, const CodePage& page, std::string* item) {
   bool quoted = false;
   while (*p != '\0') {
     if (*p == '"') {
       quoted = !quoted;
-      p = next(p);
+      p = page.Next(p);
       continue;
     }
     if (!quoted && IsSeparator(*p)) break;
-    const char* after = next(p);
+    const char* after = page.Next(p);
     item->append(p, after);
     p = after;
   }
@@ -41,16 +41,14 @@ const char* CutItem(const char* p, CharStepper next, std::string* item) {
 
 }  // namespace
 
-const char* NextSingleByteChar(const char* p) { return *p == '\0' ? p : p + 1; }
-
-std::vector<std::string> SplitCommandLine(const char* line, CharStepper next) {
+std::vector<std::string> SplitCommandLine(const char* line, const CodePage& page) {
   std::vector<std::string> items;
   bool first = true;
   const char* p = line;
   for (;;) {
-    p = SkipToItem(p, next);
+    p = SkipToItem(p, page);
     std::string item;
-    p = CutItem(p, next, &item);
+    p = CutItem(p, page, &item);
     if (first) {
       first = false;
       continue;

@@ -7,27 +7,22 @@
 //   the end; the quotes are dropped, and touching runs form one item:
 //     a""b => ab     "C:\My Files\"x => C:\My Files\x
 // - Backslash is an ordinary byte: "C:\dir\" keeps its backslash.
-// - The line is stepped by whole characters with `next` (CharNextA), so a
-//   double-byte character is never cut.
+// - The line is stepped by whole characters of the code page, as CharNextA
+//   steps it, so a double-byte character is never cut.
 #ifndef QUORVEL_RUNTIME_COMMAND_LINE_H_
 #define QUORVEL_RUNTIME_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
 
+#include "names/code_page.h"
+
 namespace quorvel {
-
-// Answers the start of the character after the one at `p`; at the
-// terminating zero it answers `p`.
-using CharStepper = const char* (*)(const char* p);
-
-// Steps one byte at a time, as a single-byte code page does.
-const char* NextSingleByteChar(const char* p);
 
 // The items after the first (the program's own name), up to the first empty
 // item, which can only stand at the end of the line:
 //   prog a "" b  => {a, b}      prog "" => {}      prog a " => {a}
-std::vector<std::string> SplitCommandLine(const char* line, CharStepper next);
+std::vector<std::string> SplitCommandLine(const char* line, const CodePage& page);
 
 }  // namespace quorvel
 

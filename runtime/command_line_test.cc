@@ -10,13 +10,8 @@ namespace {
 
 using Items = std::vector<std::string>;
 
-// Shift_JIS-like stepping: 0x81..0x9F and 0xE0..0xFC begin two-byte characters.
-const char* NextCp932Char(const char* p) {
-  const unsigned char b = static_cast<unsigned char>(*p);
-  if (b == 0) return p;
-  if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && p[1] != '\0') return p + 2;
-  return p + 1;
-}
+const CodePage kSingleByte;
+const CodePage kCp932 = CodePage::Cp932();
 
 TEST(CommandLineTest, CutsItemsByTheIntakeRules) {
   struct Row {
@@ -48,17 +43,17 @@ TEST(CommandLineTest, CutsItemsByTheIntakeRules) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(std::string(row.line)));
-    EXPECT_EQ(SplitCommandLine(row.line, NextSingleByteChar), row.items);
+    EXPECT_EQ(SplitCommandLine(row.line, kSingleByte), row.items);
   }
 }
 
 TEST(CommandLineTest, DoubleByteCharactersAreNeverCut) {
   // 0x81 0x20 and 0x81 0x22 are whole characters: the space and the quote
   // byte inside them neither separate nor quote.
-  EXPECT_EQ(SplitCommandLine("q \x81 a\x81\"b c", NextCp932Char), (Items{"\x81 a\x81\"b", "c"}));
-  EXPECT_EQ(SplitCommandLine("q \x81 a", NextSingleByteChar), (Items{"\x81", "a"}));
+  EXPECT_EQ(SplitCommandLine("q \x81 a\x81\"b c", kCp932), (Items{"\x81 a\x81\"b", "c"}));
+  EXPECT_EQ(SplitCommandLine("q \x81 a", kSingleByte), (Items{"\x81", "a"}));
   // A lead byte at the very end stands alone.
-  EXPECT_EQ(SplitCommandLine("q a\x81", NextCp932Char), (Items{"a\x81"}));
+  EXPECT_EQ(SplitCommandLine("q a\x81", kCp932), (Items{"a\x81"}));
 }
 
 }  // namespace

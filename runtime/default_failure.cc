@@ -1,26 +1,18 @@
 #include "runtime/default_failure.h"
 
-#include <cstdlib>
-
-#include "runtime/console_text_file.h"
 #include "platform/os.h"
+#include "runtime/console_text_file.h"
 #include "runtime/run_time_failure.h"
 
 namespace quorvel {
-
-void ShutDown(Os& os, ConsoleTextFile& out, uint32_t status) {
-  out.WriteOutAtShutdown();
-  os.Exit(status);
-  std::abort();  // Exit does not return; this tells the compiler so.
-}
 
 std::string FailureReport(const RunTimeFailure& failure) {
   return "quorvel: " + failure.Describe();
 }
 
-void HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure) {
+ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure) {
   if (os.ExceptionFilter(failure) == kExceptionContinueSearch) {
-    os.Exit(failure.ExceptionCode());
+    return {failure.ExceptionCode(), false};
   }
   std::string report;
   try {
@@ -34,7 +26,16 @@ void HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& 
   report += "\r\n";
   const Handle error = os.StdHandle(StdStream::kError);
   if (error != kInvalidHandle) os.Write(error, report.data(), report.size());
-  ShutDown(os, out, 1);
+  return {1, true};
+}
+
+uint32_t ShutDown(Os&, ConsoleTextFile& out, ProcessEnd end) {
+  if (end.write_out) out.WriteOutAtShutdown();
+  return end.status;
+}
+
+void ShutDownAndExit(Os& os, ConsoleTextFile& out, ProcessEnd end) {
+  os.Exit(ShutDown(os, out, end));
 }
 
 }  // namespace quorvel

@@ -1,5 +1,5 @@
-// What ends the process: the normal shut-down, and the default handler for a
-// run-time failure that nobody caught.
+// How the process ends: the default handler for a run-time failure that
+// nobody caught, and the normal shut-down.
 #ifndef QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 #define QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 
@@ -12,23 +12,34 @@ class ConsoleTextFile;
 class Os;
 class RunTimeFailure;
 
-// Writes out what standard output still holds (a failure is ignored) and
-// exits with `status`.
-[[noreturn]] void ShutDown(Os& os, ConsoleTextFile& out, uint32_t status);
+// The status to exit with, and whether what standard output still holds is
+// written out first.
+struct ProcessEnd {
+  uint32_t status = 1;
+  bool write_out = true;
+};
 
 // The line written to standard error for `failure`, before the OEM
 // conversion and the CR LF:  EInOutError(112) => "quorvel: I/O error 112"
 std::string FailureReport(const RunTimeFailure& failure);
 
-// 1. Asks the system's filter; when it declines, ends with the failure's
-//    exception code and writes nothing out.
+// 1. Asks the system's filter; when it declines, answers the failure's
+//    exception code with nothing to write out.
 // 2. Flushes standard output and makes an output test; a failure of that
 //    flush is reported instead.
 // 3. Writes the report, CharToOem'd and ending in CR LF, to standard error,
 //    ignoring the answer.
-// 4. Shuts down with status 1.
-[[noreturn]] void HandleUnhandledFailure(Os& os, ConsoleTextFile& out,
-                                         const RunTimeFailure& failure);
+// 4. Answers status 1, written out.
+ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure);
+
+// The normal shut-down short of the exit: writes out what standard output
+// still holds when `end` asks for it (a failure of that write is not
+// reported) and answers the status.
+uint32_t ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end);
+
+// ShutDown, then ExitProcess: for the operating-system exception route,
+// which never returns to the code it interrupted.
+void ShutDownAndExit(Os& os, ConsoleTextFile& out, ProcessEnd end);
 
 }  // namespace quorvel
 

@@ -9,11 +9,13 @@
 namespace quorvel {
 namespace {
 
-TEST(DefaultFailureTest, ReportsOnStandardErrorAndExitsWithOne) {
+TEST(DefaultFailureTest, ReportsOnStandardErrorAndEndsWithOne) {
   FakeOs os;
   ConsoleTextFile out(os);
   out.Write("org: x\r\n");  // still buffered: the handler's flush puts it out
-  EXPECT_EQ(os.RunToExit([&] { HandleUnhandledFailure(os, out, EInOutError(31)); }), 1u);
+  const ProcessEnd end = HandleUnhandledFailure(os, out, EInOutError(31));
+  EXPECT_EQ(end.status, 1u);
+  EXPECT_TRUE(end.write_out);
   EXPECT_EQ(os.stdout_bytes, "org: x\r\n");
   EXPECT_EQ(os.stderr_bytes, "oem(quorvel: I/O error 31)\r\n");
   EXPECT_EQ(os.log.front(), "type 1");
@@ -26,9 +28,7 @@ TEST(DefaultFailureTest, AFailedFlushIsReportedInstead) {
   os.write_error = 112;
   ConsoleTextFile out(os);
   out.Write("org: x\r\n");
-  EXPECT_EQ(os.RunToExit([&] {
-    HandleUnhandledFailure(os, out, OsException(OsException::kAccessViolation));
-  }), 1u);
+  EXPECT_EQ(HandleUnhandledFailure(os, out, OsException(OsException::kAccessViolation)).status, 1u);
   EXPECT_EQ(os.stderr_bytes, "oem(quorvel: I/O error 112)\r\n");
 }
 
@@ -43,11 +43,27 @@ TEST(DefaultFailureTest, ADecliningFilterEndsTheRunSilently) {
   os.filter_answer = kExceptionContinueSearch;
   ConsoleTextFile out(os);
   out.Write("org: x\r\n");
-  EXPECT_EQ(os.RunToExit([&] {
-    HandleUnhandledFailure(os, out, OsException(OsException::kAccessViolation));
-  }), OsException::kAccessViolation);
+  const ProcessEnd end = HandleUnhandledFailure(os, out, OsException(OsException::kAccessViolation));
+  EXPECT_EQ(end.status, OsException::kAccessViolation);
+  EXPECT_FALSE(end.write_out);
+  EXPECT_EQ(ShutDown(os, out, end), OsException::kAccessViolation);
   EXPECT_EQ(os.stdout_chunks.size(), 0u);
   EXPECT_EQ(os.stderr_bytes, "");
+}
+
+TEST(DefaultFailureTest, TheShutDownWritesOutWhatIsLeft) {
+  FakeOs os;
+  ConsoleTextFile out(os);
+  out.Write("ng. OrgLink not Found.\r\n");
+  EXPECT_EQ(ShutDown(os, out, {2, true}), 2u);
+  EXPECT_EQ(os.stdout_bytes, "ng. OrgLink not Found.\r\n");
+  // A failed write-out is not reported and keeps the status.
+  FakeOs refusing;
+  refusing.stdout_writes = {false};
+  ConsoleTextFile refused(refusing);
+  refused.Write("x");
+  EXPECT_EQ(ShutDown(refusing, refused, {3, true}), 3u);
+  EXPECT_EQ(refusing.stderr_bytes, "");
 }
 
 }  // namespace

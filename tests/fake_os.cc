@@ -1,24 +1,20 @@
 #include "tests/fake_os.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
-#include "runtime/command_line.h"
+#include "names/code_page.h"
 #include "platform/full_path_name.h"
 #include "runtime/run_time_failure.h"
 
 namespace quorvel {
 
-uint32_t FakeOs::RunToExit(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const ProcessExit& exit) {
-    return exit.status;
-  }
-  throw std::logic_error("the body returned without exiting");
-}
-
 bool FakeOs::LeadByteBounds(uint8_t (&bounds)[12]) {
+  if (cp_info_fails) {
+    std::memset(bounds, 0xAA, sizeof bounds);  // what a failed call may leave
+    return false;
+  }
   std::memcpy(bounds, lead_bounds, sizeof bounds);
   return true;
 }
@@ -31,30 +27,32 @@ uint32_t FakeOs::CurrentDirectory(char (&buffer)[261]) {
   return static_cast<uint32_t>(cwd.size());
 }
 
-uint32_t FakeOs::FullPathName(std::string_view name, char (&buffer)[260]) {
+uint32_t FakeOs::FullPathName(std::string_view name, const CodePage& page,
+                              char (&buffer)[260]) {
   log.push_back("full " + std::string(name));
   if (full_path) return full_path(name, buffer);
-  return FullPathNameInto(name, cwd, NextSingleByteChar, buffer, sizeof buffer);
+  return FullPathNameInto(name, cwd, page, buffer, sizeof buffer);
 }
 
-std::string FakeOs::Full(std::string_view name) const {
-  return FullPathText(name, cwd, NextSingleByteChar);
+std::string FakeOs::Full(std::string_view name, const CodePage& page) const {
+  return FullPathText(name, cwd, page);
 }
 
-uint32_t FakeOs::FileAttributes(std::string_view name) {
+uint32_t FakeOs::FileAttributes(std::string_view name, const CodePage& page) {
   attribute_queries.emplace_back(name);
   log.push_back("attributes " + std::string(name));
-  const auto it = files.find(Full(name));
+  const auto it = files.find(Full(name, page));
   if (it == files.end()) return kInvalidFileAttributes;
   return it->second.directory ? kFileAttributeDirectory : 0x20;
 }
 
-bool FakeOs::CreateLink(std::string_view new_link, std::string_view org_link) {
+bool FakeOs::CreateLink(std::string_view new_link, std::string_view org_link,
+                        const CodePage& page) {
   log.push_back("link " + std::string(new_link) + " <- " + std::string(org_link));
   if (during_link) during_link();
   if (refuse_links) return false;
-  const auto org = files.find(Full(org_link));
-  const std::string target = Full(new_link);
+  const auto org = files.find(Full(org_link, page));
+  const std::string target = Full(new_link, page);
   if (org == files.end() || org->second.directory || files.count(target) != 0) return false;
   files[target] = org->second;
   return true;
@@ -94,9 +92,15 @@ int FakeOs::ExceptionFilter(const RunTimeFailure& failure) {
 
 std::string FakeOs::ToOem(std::string_view text) { return "oem(" + std::string(text) + ")"; }
 
+OsExceptionRoute FakeOs::RouteOsExceptions(OsExceptionRoute next) {
+  const OsExceptionRoute previous = route;
+  route = next;
+  return previous;
+}
+
 void FakeOs::Exit(uint32_t status) {
-  exit_status = status;
-  throw ProcessExit{status};
+  std::fprintf(stderr, "FakeOs: unexpected exit with status %u\n", static_cast<unsigned>(status));
+  std::abort();
 }
 
 }  // namespace quorvel

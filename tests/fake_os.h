@@ -14,11 +14,6 @@
 
 namespace quorvel {
 
-// What the fake's Exit throws instead of ending the test.
-struct ProcessExit {
-  uint32_t status;
-};
-
 class FakeOs : public Os {
  public:
   static constexpr Handle kStdout = 1;
@@ -30,10 +25,11 @@ class FakeOs : public Os {
   };
 
   // --- State. Names are full Windows names, matched exactly after the
-  // fake's own full-name step (single-byte rules, current directory `cwd`).
+  // fake's own full-name step (in the caller's code page, under `cwd`).
   std::vector<std::string> arguments;
   bool dbcs = false;
   uint8_t lead_bounds[12] = {};
+  bool cp_info_fails = false;  // GetCPInfo answers zero
   std::string cwd = "C:\\work";
   std::map<std::string, Entry> files;
 
@@ -57,35 +53,35 @@ class FakeOs : public Os {
   std::string stderr_bytes;
   std::vector<std::string> log;
   std::vector<std::string> attribute_queries;
-  std::optional<uint32_t> exit_status;
+  OsExceptionRoute route;  // the route set last
 
   void AddFile(const std::string& name, const std::string& content = "data") {
     files[name] = Entry{false, content};
   }
   void AddDirectory(const std::string& name) { files[name] = Entry{true, ""}; }
 
-  // Runs `body` and answers the status it exits with.
-  uint32_t RunToExit(const std::function<void()>& body);
-
-  std::vector<std::string> CommandLineArguments() override { return arguments; }
+  std::vector<std::string> CommandLineArguments(const CodePage&) override { return arguments; }
   bool DbcsEnabled() override { return dbcs; }
   bool LeadByteBounds(uint8_t (&bounds)[12]) override;
   uint32_t CurrentDirectory(char (&buffer)[261]) override;
-  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override;
-  uint32_t FileAttributes(std::string_view name) override;
-  bool CreateLink(std::string_view new_link, std::string_view org_link) override;
+  uint32_t FullPathName(std::string_view name, const CodePage& page,
+                        char (&buffer)[260]) override;
+  uint32_t FileAttributes(std::string_view name, const CodePage& page) override;
+  bool CreateLink(std::string_view new_link, std::string_view org_link,
+                  const CodePage& page) override;
   Handle StdHandle(StdStream stream) override;
   FileType FileTypeOf(Handle handle) override;
   bool Write(Handle handle, const char* data, std::size_t size) override;
   uint32_t LastError() override { return last_error_; }
   void Close(Handle handle) override;
-  void SetOsExceptionHandler(OsExceptionHandler, void*) override {}
+  OsExceptionRoute RouteOsExceptions(OsExceptionRoute next) override;
   int ExceptionFilter(const RunTimeFailure& failure) override;
   std::string ToOem(std::string_view text) override;
+  // Nothing under test ends the process: the code answers its status.
   [[noreturn]] void Exit(uint32_t status) override;
 
  private:
-  std::string Full(std::string_view name) const;
+  std::string Full(std::string_view name, const CodePage& page) const;
   std::size_t write_count_ = 0;
   uint32_t last_error_ = 0;
 };

@@ -10,6 +10,8 @@
 //                       before it)
 //
 // Without the variable it runs as quorvel.exe does.
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,24 +52,26 @@ class FaultingOs final : public Os {
     }
   }
 
-  std::vector<std::string> CommandLineArguments() override {
-    return real_.CommandLineArguments();
+  std::vector<std::string> CommandLineArguments(const CodePage& page) override {
+    return real_.CommandLineArguments(page);
   }
   bool DbcsEnabled() override { return real_.DbcsEnabled(); }
   bool LeadByteBounds(uint8_t (&bounds)[12]) override { return real_.LeadByteBounds(bounds); }
   uint32_t CurrentDirectory(char (&buffer)[261]) override {
     return real_.CurrentDirectory(buffer);
   }
-  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
-    return real_.FullPathName(name, buffer);
+  uint32_t FullPathName(std::string_view name, const CodePage& page,
+                        char (&buffer)[260]) override {
+    return real_.FullPathName(name, page, buffer);
   }
-  uint32_t FileAttributes(std::string_view name) override {
+  uint32_t FileAttributes(std::string_view name, const CodePage& page) override {
     if (place_ == "check") Fault(kind_);
-    return real_.FileAttributes(name);
+    return real_.FileAttributes(name, page);
   }
-  bool CreateLink(std::string_view new_link, std::string_view org_link) override {
+  bool CreateLink(std::string_view new_link, std::string_view org_link,
+                  const CodePage& page) override {
     if (place_ == "link") Fault(kind_);
-    return real_.CreateLink(new_link, org_link);
+    return real_.CreateLink(new_link, org_link, page);
   }
   Handle StdHandle(StdStream stream) override { return real_.StdHandle(stream); }
   FileType FileTypeOf(Handle handle) override { return real_.FileTypeOf(handle); }
@@ -76,17 +80,14 @@ class FaultingOs final : public Os {
   }
   uint32_t LastError() override { return real_.LastError(); }
   void Close(Handle handle) override { real_.Close(handle); }
-  void SetOsExceptionHandler(OsExceptionHandler handler, void* context) override {
-    real_.SetOsExceptionHandler(handler, context);
+  OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
+    return real_.RouteOsExceptions(route);
   }
   int ExceptionFilter(const RunTimeFailure& failure) override {
     return real_.ExceptionFilter(failure);
   }
   std::string ToOem(std::string_view text) override { return real_.ToOem(text); }
-  [[noreturn]] void Exit(uint32_t status) override {
-    real_.Exit(status);
-    std::abort();  // Exit does not return; this tells the compiler so.
-  }
+  [[noreturn]] void Exit(uint32_t status) override { ExitProcess(status); }
 
  private:
   Os& real_;
@@ -98,5 +99,5 @@ class FaultingOs final : public Os {
 
 int main(int argc, char** argv) {
   quorvel::FaultingOs os(quorvel::RealOs(argc, argv), std::getenv("QUORVEL_PROBE_FAULT"));
-  quorvel::RunProcess(os);
+  os.Exit(quorvel::RunProcess(os));
 }

@@ -1,0 +1,84 @@
+#include "names/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/fake_os.h"
+
+namespace quorvel {
+namespace {
+
+// Every lead byte of `page`, in order.
+std::string LeadBytes(const CodePage& page) {
+  std::string lead;
+  for (int b = 0; b < 256; ++b) {
+    if (page.IsLeadByte(static_cast<unsigned char>(b))) lead.push_back(static_cast<char>(b));
+  }
+  return lead;
+}
+
+TEST(CodePageTest, LeadByteBoundsAreReadAsPairsUpToTwoZeros) {
+  struct Row {
+    const char* what;
+    bool enabled;
+    uint8_t bounds[12];
+    std::string lead;
+  };
+  const Row rows[] = {
+      {"disabled ignores bounds", false, {0x81, 0x82}, ""},
+      {"one pair", true, {0x81, 0x83}, "\x81\x82\x83"},
+      {"two pairs", true, {0x81, 0x81, 0xE0, 0xE1}, "\x81\xE0\xE1"},
+      {"stops at zero pair", true, {0x81, 0x81, 0, 0, 0xE0, 0xE0}, "\x81"},
+      {"reversed pair adds nothing", true, {0x90, 0x81, 0xE0, 0xE0}, "\xE0"},
+      {"low bound zero is taken", true, {0, 2}, std::string("\0\x01\x02", 3)},
+      {"single value", true, {0xFF, 0xFF}, "\xFF"},
+      {"all six pairs", true, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}, "\x01\x02\x03\x04\x05\x06"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const CodePage page = CodePage::FromLeadByteBounds(row.enabled, row.bounds);
+    EXPECT_EQ(page.double_byte(), row.enabled);
+    EXPECT_EQ(LeadBytes(page), row.lead);
+    EXPECT_EQ(page.HasLeadBytes(), !row.lead.empty());
+  }
+  EXPECT_FALSE(CodePage().double_byte());
+  EXPECT_EQ(LeadBytes(CodePage()), "");
+}
+
+TEST(CodePageTest, StepsWholeCharacters) {
+  struct Row {
+    const char* what;
+    CodePage page;
+    const char* text;
+    std::ptrdiff_t step;
+  };
+  const Row rows[] = {
+      {"single-byte", CodePage(), "\x95\\a", 1},
+      {"lead and trail", CodePage::Cp932(), "\x95\\a", 2},
+      {"lead before the end", CodePage::Cp932(), "\x95", 1},
+      {"not a lead", CodePage::Cp932(), "a\x95", 1},
+      {"at the end", CodePage::Cp932(), "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.page.Next(row.text) - row.text, row.step);
+  }
+}
+
+TEST(CodePageTest, StartUpAsksTheSystem) {
+  FakeOs os;
+  EXPECT_FALSE(LoadLeadByteSet(os).double_byte());
+  os.dbcs = true;
+  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
+  std::copy(std::begin(cp932), std::end(cp932), os.lead_bounds);
+  EXPECT_EQ(LeadBytes(LoadLeadByteSet(os)), LeadBytes(CodePage::Cp932()));
+  // A failed code-page query: double-byte, but no lead bytes.
+  os.cp_info_fails = true;
+  const CodePage failed = LoadLeadByteSet(os);
+  EXPECT_TRUE(failed.double_byte());
+  EXPECT_FALSE(failed.HasLeadBytes());
+}
+
+}  // namespace
+}  // namespace quorvel

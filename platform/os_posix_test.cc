@@ -1,0 +1,128 @@
+// What only the POSIX layer shows, and the directory the shared contract
+// tests work in.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "names/code_page.h"
+#include "platform/os.h"
+#include "platform/os_test_world.h"
+
+namespace quorvel {
+
+RealWorld::RealWorld() {
+  char templ[] = "/tmp/quorvel-os-XXXXXX";
+  dir_ = mkdtemp(templ);
+}
+
+RealWorld::~RealWorld() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+std::string RealWorld::base() {
+  std::string name = "Z:" + dir_;
+  for (char& c : name) c = c == '/' ? '\\' : c;
+  return name;
+}
+
+void RealWorld::MakeFile(const std::string& leaf, const std::string& content) {
+  std::ofstream(dir_ + "/" + leaf, std::ios::binary) << content;
+}
+
+void RealWorld::MakeDirectory(const std::string& leaf) { mkdir((dir_ + "/" + leaf).c_str(), 0755); }
+
+std::string RealWorld::Content(const std::string& leaf) {
+  std::ifstream in(dir_ + "/" + leaf, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace {
+
+class PosixOsTest : public ::testing::Test {
+ protected:
+  Os& os_ = RealOs(0, nullptr);
+  const CodePage page_;
+};
+
+TEST_F(PosixOsTest, TheCurrentDirectoryReadsAsDriveZ) {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  std::string expected = "Z:" + std::string(cwd);
+  for (char& c : expected) c = c == '/' ? '\\' : c;
+  char buffer[261];
+  const uint32_t length = os_.CurrentDirectory(buffer);
+  if (expected.size() < 261) {
+    EXPECT_EQ(std::string(buffer, length), expected);
+  } else {
+    EXPECT_EQ(length, expected.size() + 1);
+  }
+}
+
+TEST_F(PosixOsTest, OnlyDriveZExists) {
+  RealWorld world;
+  world.MakeFile("f", "x");
+  std::string lower = world.base();
+  lower[0] = 'z';
+  std::string other = world.base();
+  other[0] = 'C';
+  EXPECT_NE(os_.FileAttributes(lower + "\\f", page_), kInvalidFileAttributes);
+  EXPECT_EQ(os_.FileAttributes(other + "\\f", page_), kInvalidFileAttributes);
+  EXPECT_EQ(os_.FileAttributes("\\\\srv\\share" + world.dir() + "/f", page_), kInvalidFileAttributes);
+  EXPECT_FALSE(os_.CreateLink(other + "\\g", world.base() + "\\f", page_));
+  EXPECT_NE(os_.FileAttributes("Z:\\", page_), kInvalidFileAttributes);
+}
+
+TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
+  RealWorld world;
+  world.MakeFile("out", "");
+  const int saved = dup(STDOUT_FILENO);
+  struct Row {
+    const char* what;
+    std::string path;
+    FileType type;
+  };
+  const Row rows[] = {
+      {"character device", "/dev/null", FileType::kChar},
+      {"regular file", world.dir() + "/out", FileType::kDisk},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int fd = open(row.path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    const Handle handle = os_.StdHandle(StdStream::kOutput);
+    EXPECT_EQ(handle, STDOUT_FILENO);
+    EXPECT_EQ(os_.FileTypeOf(handle), row.type);
+  }
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  dup2(pipe_fds[1], STDOUT_FILENO);
+  EXPECT_EQ(os_.FileTypeOf(os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
+  close(pipe_fds[0]);
+  EXPECT_FALSE(os_.Write(STDOUT_FILENO, "x", 1));  // no reader: a failure, not a signal
+  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(EPIPE));
+  close(pipe_fds[1]);
+  close(STDOUT_FILENO);
+  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), kInvalidHandle);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+}
+
+TEST_F(PosixOsTest, AFullDeviceFailsTheWriteWithItsErrno) {
+  const int fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(os_.Write(fd, "x", 1));
+  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ENOSPC));
+  close(fd);
+}
+
+}  // namespace
+}  // namespace quorvel
