@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "names/code_page.h"
 #include "names/file_name_rules.h"
 #include "names/link_names.h"
 #include "platform/os.h"
@@ -16,26 +17,25 @@ namespace quorvel {
 namespace {
 
 // The code pages the names are read in.
-enum class CodePage { kSingleByte, kCp932, kLeadBackslash };
+enum class Page { kSingleByte, kCp932, kLeadBackslash };
 
-void Load(CodePage page) {
-  // GetCPInfo's bounds for 932; the third set also makes the backslash a
-  // lead value, which no Windows code page does but a test may set, and
-  // which makes every backslash a trail-byte test over the whole run.
-  static const uint8_t kNone[12] = {};
-  static const uint8_t k932[12] = {0x81, 0x9F, 0xE0, 0xFC};
+CodePage Make(Page page) {
+  // The third set also makes the backslash a lead value, which no Windows
+  // code page does but a test may set, and which makes every backslash a
+  // trail-byte test over the whole run.
   static const uint8_t kBackslash[12] = {0x5C, 0x5C, 0x81, 0x9F, 0xE0, 0xFC};
   switch (page) {
-    case CodePage::kSingleByte: LoadLeadByteSet(false, kNone); break;
-    case CodePage::kCp932: LoadLeadByteSet(true, k932); break;
-    case CodePage::kLeadBackslash: LoadLeadByteSet(true, kBackslash); break;
+    case Page::kSingleByte: return CodePage();
+    case Page::kCp932: return CodePage::Cp932();
+    case Page::kLeadBackslash: return CodePage::FromLeadByteBounds(true, kBackslash);
   }
+  return CodePage();
 }
 
 // Names of exactly `length` bytes.
 struct NameShape {
   const char* label;
-  CodePage page;
+  Page page;
   std::string (*make)(std::size_t length);
 };
 
@@ -74,12 +74,12 @@ std::string BackslashRun(std::size_t length) {
 }
 
 const NameShape kShapes[] = {
-    {"single/typical", CodePage::kSingleByte, Typical},
-    {"single/no_delimiter", CodePage::kSingleByte, NoDelimiter},
-    {"cp932/typical", CodePage::kCp932, Typical},
-    {"cp932/trail_backslashes", CodePage::kCp932, TrailBackslashes},
-    {"cp932/lead_run", CodePage::kCp932, LeadRun},
-    {"lead_backslash/backslash_run", CodePage::kLeadBackslash, BackslashRun},
+    {"single/typical", Page::kSingleByte, Typical},
+    {"single/no_delimiter", Page::kSingleByte, NoDelimiter},
+    {"cp932/typical", Page::kCp932, Typical},
+    {"cp932/trail_backslashes", Page::kCp932, TrailBackslashes},
+    {"cp932/lead_run", Page::kCp932, LeadRun},
+    {"lead_backslash/backslash_run", Page::kLeadBackslash, BackslashRun},
 };
 
 constexpr std::size_t kLengths[] = {64, 128, 259};
@@ -91,22 +91,22 @@ class TakenCandidates final : public Os {
   explicit TakenCandidates(int taken) : taken_(taken) {}
   void NewSearch() { asked_ = 0; }
 
-  uint32_t FileAttributes(std::string_view) override {
+  uint32_t FileAttributes(std::string_view, const CodePage&) override {
     return asked_++ < taken_ ? 0x20 : kInvalidFileAttributes;
   }
 
-  std::vector<std::string> CommandLineArguments() override { return {}; }
+  std::vector<std::string> CommandLineArguments(const CodePage&) override { return {}; }
   bool DbcsEnabled() override { return false; }
   bool LeadByteBounds(uint8_t (&)[12]) override { return false; }
   uint32_t CurrentDirectory(char (&)[261]) override { return 0; }
-  uint32_t FullPathName(std::string_view, char (&)[260]) override { return 0; }
-  bool CreateLink(std::string_view, std::string_view) override { return false; }
+  uint32_t FullPathName(std::string_view, const CodePage&, char (&)[260]) override { return 0; }
+  bool CreateLink(std::string_view, std::string_view, const CodePage&) override { return false; }
   Handle StdHandle(StdStream) override { return kInvalidHandle; }
   FileType FileTypeOf(Handle) override { return FileType::kUnknown; }
   bool Write(Handle, const char*, std::size_t) override { return false; }
   uint32_t LastError() override { return 0; }
   void Close(Handle) override {}
-  void SetOsExceptionHandler(OsExceptionHandler, void*) override {}
+  OsExceptionRoute RouteOsExceptions(OsExceptionRoute) override { return {}; }
   int ExceptionFilter(const RunTimeFailure&) override { return kExceptionExecuteHandler; }
   std::string ToOem(std::string_view text) override { return std::string(text); }
   [[noreturn]] void Exit(uint32_t) override { __builtin_trap(); }
@@ -121,41 +121,39 @@ void RegisterAll() {
     for (std::size_t length : kLengths) {
       const std::string name = shape.make(length);
       const std::string suffix = std::string(shape.label) + "/" + std::to_string(length);
-      const CodePage page = shape.page;
+      const CodePage page = Make(shape.page);
 
       benchmark::RegisterBenchmark(("RightmostDelimiter/" + suffix).c_str(),
                                    [name, page](benchmark::State& state) {
-                                     Load(page);
                                      for (auto _ : state) {
                                        benchmark::DoNotOptimize(
-                                           RightmostDelimiter(kExtensionDelimiters, name));
+                                           RightmostDelimiter(kExtensionDelimiters, name, page));
                                      }
                                    });
       benchmark::RegisterBenchmark(("DirectoryPart/" + suffix).c_str(),
                                    [name, page](benchmark::State& state) {
-                                     Load(page);
-                                     for (auto _ : state) benchmark::DoNotOptimize(DirectoryPart(name));
+                                     for (auto _ : state) {
+                                       benchmark::DoNotOptimize(DirectoryPart(name, page));
+                                     }
                                    });
       // The whole derivation with the first candidate free: the pieces are
       // cut from the name once and one candidate is built.
       benchmark::RegisterBenchmark(("DefaultLinkName/" + suffix).c_str(),
                                    [name, page](benchmark::State& state) {
-                                     Load(page);
                                      TakenCandidates os(0);
                                      for (auto _ : state) {
                                        os.NewSearch();
-                                       benchmark::DoNotOptimize(MakeDefaultLinkName(os, name));
+                                       benchmark::DoNotOptimize(MakeDefaultLinkName(os, name, page));
                                      }
                                    });
       // 1,000 taken candidates: the cost of each further candidate, which
       // rebuilds only the digits and the extension.
       benchmark::RegisterBenchmark(("DefaultLinkName1000Taken/" + suffix).c_str(),
                                    [name, page](benchmark::State& state) {
-                                     Load(page);
                                      TakenCandidates os(1000);
                                      for (auto _ : state) {
                                        os.NewSearch();
-                                       benchmark::DoNotOptimize(MakeDefaultLinkName(os, name));
+                                       benchmark::DoNotOptimize(MakeDefaultLinkName(os, name, page));
                                      }
                                      state.counters["candidates"] = 1001;
                                    });

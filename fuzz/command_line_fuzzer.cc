@@ -13,56 +13,46 @@
 //   single-byte stepping, and with double-byte stepping when the lead bytes
 //   are all 0x80 or above (as in every code page) and the line does not end
 //   in a lone lead byte.
-#include <bitset>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "names/code_page.h"
 #include "runtime/command_line.h"
 
 namespace {
 
-using quorvel::CharStepper;
+using quorvel::CodePage;
 using quorvel::SplitCommandLine;
 using quorvel::fuzz::FuzzInput;
 
-std::bitset<256> g_leads;
-
-// CharNextA over g_leads: a lead byte takes the next byte with it, unless
-// that is the terminating zero.
-const char* NextDoubleByteChar(const char* p) {
-  if (*p == '\0') return p;
-  if (g_leads.test(static_cast<unsigned char>(*p)) && p[1] != '\0') return p + 2;
-  return p + 1;
-}
-
 // The line in a heap block of exactly its size, so that a read past its
 // terminating zero is caught.
-std::vector<std::string> Split(const std::string& line, CharStepper next) {
+std::vector<std::string> Split(const std::string& line, const CodePage& page) {
   std::unique_ptr<char[]> copy(new char[line.size() + 1]);
   std::memcpy(copy.get(), line.c_str(), line.size() + 1);
-  return SplitCommandLine(copy.get(), next);
+  return SplitCommandLine(copy.get(), page);
 }
 
-bool HasQuoteCharacter(const std::string& item, CharStepper next) {
+bool HasQuoteCharacter(const std::string& item, const CodePage& page) {
   for (const char* p = item.c_str(); *p != '\0';) {
-    const char* after = next(p);
+    const char* after = page.Next(p);
     if (after - p == 1 && *p == '"') return true;
     p = after;
   }
   return false;
 }
 
-bool EndsInLoneLeadByte(const std::string& line, CharStepper next) {
+bool EndsInLoneLeadByte(const std::string& line, const CodePage& page) {
   const char* p = line.c_str();
   const char* last = p;
   while (*p != '\0') {
     last = p;
-    p = next(p);
+    p = page.Next(p);
   }
-  return p - last == 1 && g_leads.test(static_cast<unsigned char>(*last));
+  return p - last == 1 && page.IsLeadByte(static_cast<unsigned char>(*last));
 }
 
 }  // namespace
@@ -70,31 +60,25 @@ bool EndsInLoneLeadByte(const std::string& line, CharStepper next) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const bool double_byte = in.Byte() & 1;
-  g_leads.reset();
+  uint8_t bounds[12] = {};
+  if (double_byte) quorvel::fuzz::ReadLeadByteBounds(in, bounds);
+  const CodePage page = CodePage::FromLeadByteBounds(double_byte, bounds);
   bool leads_above_ascii = true;
-  if (double_byte) {
-    uint8_t bounds[12];
-    quorvel::fuzz::ReadLeadByteBounds(in, bounds);
-    for (int i = 0; i < 12; i += 2) {
-      for (unsigned b = bounds[i]; b <= bounds[i + 1]; ++b) {
-        g_leads.set(b);
-        if (b < 0x80) leads_above_ascii = false;
-      }
-    }
+  for (unsigned b = 0; b < 0x80; ++b) {
+    if (page.IsLeadByte(static_cast<unsigned char>(b))) leads_above_ascii = false;
   }
-  const CharStepper next = double_byte ? NextDoubleByteChar : quorvel::NextSingleByteChar;
   std::string line = in.Rest();
   line.resize(std::strlen(line.c_str()));  // a command line ends at its zero
 
-  const std::vector<std::string> items = Split(line, next);
+  const std::vector<std::string> items = Split(line, page);
   for (const std::string& item : items) {
     FUZZ_CHECK(!item.empty());
-    FUZZ_CHECK(!HasQuoteCharacter(item, next));
+    FUZZ_CHECK(!HasQuoteCharacter(item, page));
   }
 
-  if (!leads_above_ascii || EndsInLoneLeadByte(line, next)) return 0;
+  if (!leads_above_ascii || EndsInLoneLeadByte(line, page)) return 0;
 
-  const std::vector<std::string> extended = Split(line + " Z", next);
+  const std::vector<std::string> extended = Split(line + " Z", page);
   std::vector<std::string> cleanly = items, in_quotes = items, after_empty = items;
   cleanly.push_back("Z");
   // With no items, the program's own name is what takes " Z" in.
@@ -104,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   std::string joined = "prog";
   for (const std::string& item : items) joined += " \"" + item + "\"";
-  FUZZ_CHECK(Split(joined, next) == items);
+  FUZZ_CHECK(Split(joined, page) == items);
   return 0;
 }

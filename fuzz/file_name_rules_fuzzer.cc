@@ -5,10 +5,12 @@
 // the rest, zero bytes included, is the name.
 //
 // Properties:
-// - LoadLeadByteSet holds exactly the values of the pairs before the first
-//   pair of two zeros, and nothing when the flag is off;
-// - IsTrailByte agrees with reading the name forwards, a lead byte taking
-//   the next nonzero byte as its second (when zero is not a lead value);
+// - CodePage::FromLeadByteBounds keeps the flag and holds exactly the values
+//   of the pairs before the first pair of two zeros, and nothing when the
+//   flag is off;
+// - IsTrailByte, and CodePage::Next up to the first zero byte, agree with
+//   reading the name forwards, a lead byte taking the next nonzero byte as
+//   its second (when zero is not a lead value);
 // - RightmostDelimiter answers 0 or a nonzero delimiter that is not a trail
 //   byte; when no delimiter value is a lead value, the last such one;
 // - DirectoryPart + NamePart and StripExtension + ExtensionPart are the
@@ -30,12 +32,12 @@ using namespace quorvel;
 using fuzz::FuzzInput;
 
 // Trail bytes found by stepping from the start, positions 1-based.
-std::vector<bool> TrailBytesReadForwards(std::string_view name) {
+std::vector<bool> TrailBytesReadForwards(std::string_view name, const CodePage& page) {
   std::vector<bool> trail(name.size() + 1, false);
   std::size_t p = 1;
   while (p <= name.size()) {
     const unsigned char b = static_cast<unsigned char>(name[p - 1]);
-    if (IsDoubleByte() && IsLeadByte(b) && p < name.size() && name[p] != '\0') {
+    if (page.double_byte() && page.IsLeadByte(b) && p < name.size() && name[p] != '\0') {
       trail[p + 1] = true;
       p += 2;
     } else {
@@ -46,22 +48,22 @@ std::vector<bool> TrailBytesReadForwards(std::string_view name) {
 }
 
 void CheckRightmostDelimiter(std::string_view delimiters, std::string_view name,
-                             const std::vector<bool>* trail) {
+                             const CodePage& page, const std::vector<bool>* trail) {
   auto is_delimiter = [&](std::size_t p) {
     return name[p - 1] != '\0' && delimiters.find(name[p - 1]) != std::string_view::npos;
   };
-  const std::size_t found = RightmostDelimiter(delimiters, name);
+  const std::size_t found = RightmostDelimiter(delimiters, name, page);
   FUZZ_CHECK(found <= name.size());
   if (found > 0) {
     FUZZ_CHECK(is_delimiter(found));
-    FUZZ_CHECK(!IsTrailByte(name, found));
+    FUZZ_CHECK(!IsTrailByte(name, found, page));
   }
 
   // Passing over a trail byte also passes over its lead byte; only a
   // delimiter value that is a lead value can stand there unseen.
   bool delimiter_is_lead = false;
-  for (char d : delimiters) delimiter_is_lead |= IsLeadByte(static_cast<unsigned char>(d));
-  if (trail == nullptr || (IsDoubleByte() && delimiter_is_lead)) return;
+  for (char d : delimiters) delimiter_is_lead |= page.IsLeadByte(static_cast<unsigned char>(d));
+  if (trail == nullptr || (page.double_byte() && delimiter_is_lead)) return;
   std::size_t last = 0;
   for (std::size_t p = name.size(); p >= 1 && last == 0; --p) {
     if (is_delimiter(p) && !(*trail)[p]) last = p;
@@ -92,41 +94,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string name_bytes = in.Rest();
   const std::string_view name = name_bytes;
 
-  LoadLeadByteSet(double_byte, bounds);
-  FUZZ_CHECK(IsDoubleByte() == double_byte);
+  const CodePage page = CodePage::FromLeadByteBounds(double_byte, bounds);
+  FUZZ_CHECK(page.double_byte() == double_byte);
   std::vector<bool> lead(256, false);
   for (int i = 0; double_byte && i < 12; i += 2) {
     if (bounds[i] == 0 && bounds[i + 1] == 0) break;
     for (unsigned b = bounds[i]; b <= bounds[i + 1]; ++b) lead[b] = true;
   }
-  for (unsigned b = 0; b < 256; ++b) FUZZ_CHECK(IsLeadByte(static_cast<unsigned char>(b)) == lead[b]);
+  bool any_lead = false;
+  for (unsigned b = 0; b < 256; ++b) {
+    FUZZ_CHECK(page.IsLeadByte(static_cast<unsigned char>(b)) == lead[b]);
+    any_lead |= lead[b];
+  }
+  FUZZ_CHECK(page.HasLeadBytes() == any_lead);
 
   // Reading forwards stops at a zero byte, which the rules read as a lead
   // value when a pair starts at zero; the comparison leaves that set out.
-  std::vector<bool> trail = TrailBytesReadForwards(name);
-  const bool forwards_comparable = !(IsDoubleByte() && IsLeadByte(0));
+  std::vector<bool> trail = TrailBytesReadForwards(name, page);
+  const bool forwards_comparable = !(page.double_byte() && page.IsLeadByte(0));
   if (forwards_comparable) {
     // Each test looks back over its run of lead values: keep long names cheap.
     const std::size_t from = name.size() > 600 ? name.size() - 300 : 1;
-    for (std::size_t p = from; p <= name.size(); ++p) FUZZ_CHECK(IsTrailByte(name, p) == trail[p]);
+    for (std::size_t p = from; p <= name.size(); ++p) FUZZ_CHECK(IsTrailByte(name, p, page) == trail[p]);
+  }
+  // CharNextA's stepping agrees with the same reading up to the first zero.
+  if (forwards_comparable) {
+    const char* const text = name_bytes.c_str();
+    for (const char* at = text; *at != '\0';) {
+      const char* next = page.Next(at);
+      FUZZ_CHECK(next == at + 1 || next == at + 2);
+      const std::size_t second = static_cast<std::size_t>(at - text) + 2;  // 1-based
+      FUZZ_CHECK((next == at + 2) == (second <= name.size() && trail[second]));
+      at = next;
+    }
   }
   const std::vector<bool>* model = forwards_comparable ? &trail : nullptr;
-  CheckRightmostDelimiter(kPathDelimiters, name, model);
-  CheckRightmostDelimiter(kExtensionDelimiters, name, model);
-  CheckRightmostDelimiter(std::string_view(extra_delimiter, 1), name, model);
+  CheckRightmostDelimiter(kPathDelimiters, name, page, model);
+  CheckRightmostDelimiter(kExtensionDelimiters, name, page, model);
+  CheckRightmostDelimiter(std::string_view(extra_delimiter, 1), name, page, model);
 
-  const std::string directory = DirectoryPart(name);
-  const std::string name_part = NamePart(name);
+  const std::string directory = DirectoryPart(name, page);
+  const std::string name_part = NamePart(name, page);
   FUZZ_CHECK(directory + name_part == name);
   FUZZ_CHECK(directory.empty() || directory.back() == '\\' || directory.back() == ':');
 
-  const std::string stem = StripExtension(name);
-  const std::string extension = ExtensionPart(name);
+  const std::string stem = StripExtension(name, page);
+  const std::string extension = ExtensionPart(name, page);
   FUZZ_CHECK(stem + extension == name);
   FUZZ_CHECK(extension.empty() || extension.front() == '.');
   bool delimiter_is_lead = false;
-  for (char d : kExtensionDelimiters) delimiter_is_lead |= IsLeadByte(static_cast<unsigned char>(d));
-  if (!(IsDoubleByte() && delimiter_is_lead)) FUZZ_CHECK(extension.size() <= name_part.size());
+  for (char d : kExtensionDelimiters) delimiter_is_lead |= page.IsLeadByte(static_cast<unsigned char>(d));
+  if (!(page.double_byte() && delimiter_is_lead)) FUZZ_CHECK(extension.size() <= name_part.size());
 
   const std::string drive = DrivePart(name);
   FUZZ_CHECK(fuzz::StartsWith(name, drive));
@@ -134,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(drive.empty() != has_drive);
   FUZZ_CHECK(drive.empty() || drive.size() >= 2);
 
-  const std::string with_backslash = WithTrailingBackslash(name);
+  const std::string with_backslash = WithTrailingBackslash(name, page);
   FUZZ_CHECK(with_backslash == name || with_backslash == std::string(name) + "\\");
   FUZZ_CHECK(with_backslash.back() == '\\');
 

@@ -24,6 +24,7 @@
 //   was asked and taken, it is free unless the counter stopped at its limit;
 // - the search asks at most one candidate more than there are taken names:
 //   no two candidates are made full into the same name.
+// - every name query reaches the Os with the run's code page.
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "names/code_page.h"
 #include "names/file_name_rules.h"
 #include "names/link_names.h"
 #include "platform/full_path_name.h"
@@ -44,12 +46,16 @@ using fuzz::FuzzInput;
 
 constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
 
-// CharNextA over the lead-byte set the rules were given, so that the fake
-// file system reads names as the rules do.
-const char* NextChar(const char* p) {
-  if (*p == '\0') return p;
-  if (IsDoubleByte() && IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') return p + 2;
-  return p + 1;
+// Whether two code pages read text alike: the rules must hand the Os the
+// page they were given.
+bool SamePage(const CodePage& a, const CodePage& b) {
+  if (a.double_byte() != b.double_byte()) return false;
+  for (unsigned c = 0; c < 256; ++c) {
+    if (a.IsLeadByte(static_cast<unsigned char>(c)) != b.IsLeadByte(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The fake file system with the code page of the run, and a bound on the
@@ -57,10 +63,13 @@ const char* NextChar(const char* p) {
 // search never asks more than once past the taken names.
 class FuzzOs : public FakeOs {
  public:
+  explicit FuzzOs(const CodePage& run_page) : page(run_page) {}
+
+  const CodePage page;
   bool every_name_taken = false;
   std::size_t query_limit = 0;
 
-  std::string Full(std::string_view name) const { return FullPathText(name, cwd, NextChar); }
+  std::string Full(std::string_view name) const { return FullPathText(name, cwd, page); }
   // IsExistingFile's answer, without asking (and so without counting).
   bool Taken(std::string_view name) const {
     const auto it = files.find(Full(name));
@@ -68,11 +77,14 @@ class FuzzOs : public FakeOs {
   }
   void Add(const std::string& name, bool directory) { files[Full(name)] = Entry{directory, ""}; }
 
-  uint32_t FullPathName(std::string_view name, char (&buffer)[260]) override {
+  uint32_t FullPathName(std::string_view name, const CodePage& asked_in,
+                        char (&buffer)[260]) override {
+    FUZZ_CHECK(SamePage(asked_in, page));
     log.push_back("full " + std::string(name));
-    return FullPathNameInto(name, cwd, NextChar, buffer, sizeof buffer);
+    return FullPathNameInto(name, cwd, page, buffer, sizeof buffer);
   }
-  uint32_t FileAttributes(std::string_view name) override {
+  uint32_t FileAttributes(std::string_view name, const CodePage& asked_in) override {
+    FUZZ_CHECK(SamePage(asked_in, page));
     attribute_queries.emplace_back(name);
     FUZZ_CHECK(attribute_queries.size() <= query_limit);
     if (every_name_taken) return 0x20;
@@ -90,16 +102,17 @@ bool IsPlain(std::string_view text) {
   return true;
 }
 
-std::string Candidate(std::string_view org_link, int32_t n) {
+std::string Candidate(std::string_view org_link, int32_t n, const CodePage& page) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  return WithTrailingBackslash(DirectoryPart(org_link)) + StripExtension(NamePart(org_link)) +
-         "_HardLink" + std::string(digits, end) + ExtensionPart(org_link);
+  return WithTrailingBackslash(DirectoryPart(org_link, page), page) +
+         StripExtension(NamePart(org_link, page), page) + "_HardLink" + std::string(digits, end) +
+         ExtensionPart(org_link, page);
 }
 
 void CheckResolve(FuzzOs& os, std::string_view argument, bool cwd_fails) {
   os.log.clear();
-  const std::string resolved = ResolveArgument(os, argument);
+  const std::string resolved = ResolveArgument(os, argument, os.page);
   if (!DrivePart(argument).empty()) {
     FUZZ_CHECK(resolved == argument);
     FUZZ_CHECK(os.log.empty());
@@ -119,8 +132,8 @@ void CheckResolve(FuzzOs& os, std::string_view argument, bool cwd_fails) {
   // A plain argument under a current directory that is already in full form
   // is joined with one backslash and kept exactly when it fits.
   const std::string& cwd = os.cwd;
-  if (!IsDoubleByte() && !argument.empty() && IsPlain(argument) &&
-      FullPathText(cwd, cwd, NextChar) == cwd) {
+  if (!os.page.double_byte() && !argument.empty() && IsPlain(argument) &&
+      FullPathText(cwd, cwd, os.page) == cwd) {
     const std::string expected = (cwd.back() == '\\' ? cwd : cwd + "\\") + std::string(argument);
     FUZZ_CHECK(resolved == (expected.size() <= 259 ? expected : std::string()));
   }
@@ -128,11 +141,12 @@ void CheckResolve(FuzzOs& os, std::string_view argument, bool cwd_fails) {
 
 void CheckDefaultName(FuzzOs& os, std::string_view org_link, int32_t first) {
   os.attribute_queries.clear();
-  const std::string made = MakeDefaultLinkName(os, org_link, first);
+  const std::string made = MakeDefaultLinkName(os, org_link, os.page, first);
 
-  const std::string head = WithTrailingBackslash(DirectoryPart(org_link)) +
-                           StripExtension(NamePart(org_link)) + "_HardLink";
-  const std::string extension = ExtensionPart(org_link);
+  const CodePage& page = os.page;
+  const std::string head = WithTrailingBackslash(DirectoryPart(org_link, page), page) +
+                           StripExtension(NamePart(org_link, page), page) + "_HardLink";
+  const std::string extension = ExtensionPart(org_link, page);
   FUZZ_CHECK(fuzz::StartsWith(made, head));
   FUZZ_CHECK(fuzz::EndsWith(made, extension));
   FUZZ_CHECK(made.size() >= head.size() + 1 + extension.size());
@@ -151,7 +165,7 @@ void CheckDefaultName(FuzzOs& os, std::string_view org_link, int32_t first) {
   FUZZ_CHECK(asked.size() == static_cast<std::size_t>(n - start + 1));
   for (int64_t k = start; k <= n; ++k) {
     const std::string& candidate = asked[static_cast<std::size_t>(k - start)];
-    FUZZ_CHECK(candidate == Candidate(org_link, static_cast<int32_t>(k)));
+    FUZZ_CHECK(candidate == Candidate(org_link, static_cast<int32_t>(k), page));
     const bool taken = os.Taken(candidate);
     if (k < n) {
       FUZZ_CHECK(taken);
@@ -175,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool argument_over_256 = flags & 64;
   uint8_t bounds[12];
   fuzz::ReadLeadByteBounds(in, bounds);
-  LoadLeadByteSet(double_byte, bounds);
+  const CodePage page = CodePage::FromLeadByteBounds(double_byte, bounds);
 
   // A current directory as the system gives one: full, and without a
   // trailing backslash unless it is a root.
@@ -183,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string cwd_text = in.Text(48);
   cwd_text.resize(std::strlen(cwd_text.c_str()));  // the system answers a C string
   const std::string root = share ? "\\\\srv\\share\\" : "C:\\";
-  std::string cwd = FullPathText(root + cwd_text, root, NextChar);
+  std::string cwd = FullPathText(root + cwd_text, root, page);
   if (!fuzz::StartsWith(cwd, share ? "\\\\srv\\share" : "C:\\")) cwd = root;
   if (cwd_padding > 0) {
     if (cwd.back() != '\\') cwd += '\\';
@@ -200,21 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool taken_are_directories = in.Byte() & 1;
   const int32_t first = near_limit ? kLast - in.Byte() % 8 : 1;
 
-  FuzzOs os;
+  FuzzOs os(page);
   os.every_name_taken = all_taken;
   os.query_limit = all_taken ? 8 : taken + 1;
   os.cwd = cwd;
   if (cwd_fails) os.cwd_answer = 0;
 
   CheckResolve(os, argument, cwd_fails);
-  const std::string org_link = ResolveArgument(os, argument);
+  const std::string org_link = ResolveArgument(os, argument, page);
   for (int k = 0; k < taken && int64_t{first} + k <= kLast; ++k) {
-    os.Add(Candidate(org_link, first + k), taken_are_directories && k % 2 == 1);
+    os.Add(Candidate(org_link, first + k, page), taken_are_directories && k % 2 == 1);
   }
   CheckDefaultName(os, org_link, first);
   CheckDefaultName(os, argument, first);
-
-  const uint8_t none[12] = {};
-  LoadLeadByteSet(false, none);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace quorvel::tests {
 namespace {
@@ -109,10 +110,17 @@ std::vector<std::string> ToolCommand() {
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& options) {
+  std::vector<std::string> command = ToolCommand();
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunCommand(command, options);
+}
+
+ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& options) {
+  if (command.empty()) throw std::invalid_argument("RunCommand: no command");
   const bool to_file =
       options.stdout_to == Stdout::kFile || options.stdout_to == Stdout::kRefusingFile;
   if (to_file && options.stdout_path.empty()) {
-    throw std::invalid_argument("RunTool: standard output to a file without a stdout_path");
+    throw std::invalid_argument("RunCommand: standard output to a file without a stdout_path");
   }
 
   std::vector<std::string> words;
@@ -122,11 +130,25 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& op
                    "link,linkat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,pipe,pipe2,close,"
                    "exit_group"};
   }
-  for (std::string& word : ToolCommand()) words.push_back(std::move(word));
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  words.insert(words.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+
+  // The child's environment: the test's own, with the settings replacing
+  // the entries they name.
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view name = text.substr(0, text.find('='));
+    const bool replaced = std::any_of(options.environment.begin(), options.environment.end(),
+                                      [&](const auto& setting) { return setting.first == name; });
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   // Everything the child needs is opened here, so that after the fork it
   // only moves descriptors: nothing that could allocate or lock.
@@ -186,7 +208,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& op
         fail(SetupFailure::kLimit, 0);
       }
     }
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     fail(SetupFailure::kExec, 0);
   }
   out_write.Reset();
@@ -209,7 +231,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& op
     std::string step = kSteps[failure.step];
     if (failure.step == SetupFailure::kChdir) step += options.cwd[failure.index];
     if (failure.step == SetupFailure::kExec) step += words[0];
-    Fail("cannot start the tool: " + step, failure.error);
+    Fail("cannot start the child: " + step, failure.error);
   }
 
   // Both pipes are read until the child has exited: end of file is not the

@@ -1,6 +1,10 @@
-// Runs the built tool as a child process and captures what it does, for the
-// suites that need real processes and the real file system: the end-to-end
-// table (natively and under Wine) and the stress tests. POSIX only.
+// Runs the built tool, or another program, as a child process and captures
+// what it does, for the suites that need real processes and the real file
+// system: the end-to-end table (natively and under Wine), the stress tests
+// and the differential test (a probe under Wine). POSIX only.
+//
+//   RunTool({"a.txt", "b.txt"}, options)        the tool, as ToolCommand() says
+//   RunCommand({"wine", "probe.exe", "Z:\\"}, options)   any program, on PATH
 #ifndef QUORVEL_TESTS_TOOL_RUNNER_H_
 #define QUORVEL_TESTS_TOOL_RUNNER_H_
 
@@ -8,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::tests {
@@ -42,6 +47,9 @@ struct ToolOptions {
   // call that could change a file or write somewhere, the pipes it makes
   // and the descriptors it closes, and the exit.
   std::string trace_file;
+  // Set in the child's environment, over what the test's own has:
+  //   {{"WINEPREFIX", "/tmp/p"}, {"WINEDEBUG", "-all"}}
+  std::vector<std::pair<std::string, std::string>> environment;
   // The child is killed (SIGKILL) once it has run this long.
   int timeout_seconds = 120;
 };
@@ -54,12 +62,16 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs ToolCommand() followed by `arguments`, with standard input /dev/null,
-// and waits until the child has exited (not for end of file: a daemon it
-// started, such as the wineserver, may hold the pipes open after that).
-// Throws std::runtime_error, naming the step and the system's error, when
-// the child cannot be set up: a pipe or fork, or in the child a directory
-// to enter, a redirection, the limit, or the command itself (not found).
+// Runs `command` (its first word looked up on PATH), with standard input
+// /dev/null, and waits until the child has exited (not for end of file: a
+// daemon it started, such as the wineserver, may hold the pipes open after
+// that). Throws std::runtime_error, naming the step and the system's error,
+// when the child cannot be set up: a pipe or fork, or in the child a
+// directory to enter, a redirection, the limit, or the command itself (not
+// found).
+ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& options = {});
+
+// RunCommand of ToolCommand() followed by `arguments`.
 ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& options = {});
 
 // Whether strace can trace a child here (it needs ptrace).

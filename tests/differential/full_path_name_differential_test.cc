@@ -6,9 +6,7 @@
 // Arguments after GoogleTest's own: --probe=PROBE.EXE --wine=WINE; with
 // either empty the tests skip. --print-corpus=DIRECTORY prints the corpus
 // for that current directory and exits.
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,9 +22,12 @@
 
 #include "platform/full_path_name.h"
 #include "tests/differential/corpus.h"
+#include "tests/tool_runner.h"
 
 namespace quorvel {
 namespace {
+
+using tests::ToolRun;
 
 std::string g_probe;
 std::string g_wine;
@@ -105,32 +106,30 @@ const Difference kDifferences[] = {
     {"C:\\windows", "/a/b", {6, "C:\\a\\b"}, {6, "Z:\\a\\b"}, kWineUnixName},
 };
 
-// Runs `argv` in `directory` with the Wine prefix of this run; answers its
-// exit status, or -1 when it could not run or was killed.
-int RunUnderPrefix(const std::vector<std::string>& argv, const std::string& directory,
-                   const std::string& prefix) {
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    setenv("WINEPREFIX", prefix.c_str(), 1);
-    setenv("WINEDEBUG", "-all", 1);
-    // No Mono or Gecko installer dialog while the prefix is made.
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+// Runs `command` in `directory` with the Wine prefix of this run; a run
+// that cannot start comes back with status -1 and the reason as its
+// standard error.
+ToolRun RunUnderPrefix(const std::vector<std::string>& command, const std::string& directory,
+                       const std::string& prefix, int timeout_seconds = 120) {
+  tests::ToolOptions options;
+  options.cwd = {directory};
+  // No Mono or Gecko installer dialog while the prefix is made.
+  options.environment = {
+      {"WINEPREFIX", prefix}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+  options.timeout_seconds = timeout_seconds;
+  try {
+    return tests::RunCommand(command, options);
+  } catch (const std::exception& e) {
+    ToolRun failed;
+    failed.err = e.what();
+    return failed;
   }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+}
+
+// What a run said, for a failure message.
+std::string Said(const ToolRun& run) {
+  return "status " + std::to_string(run.status) + (run.timed_out ? " (timed out)" : "") +
+         "\nstdout: " + run.out + "\nstderr: " + run.err;
 }
 
 class FullPathNameDifferentialTest : public testing::Test {
@@ -142,7 +141,9 @@ class FullPathNameDifferentialTest : public testing::Test {
     work_ = pattern;
     std::filesystem::create_directories(work_ + "/d1/d2");
     prefix_ = work_ + "/prefix";
-    booted_ = RunUnderPrefix({g_wine, "wineboot", "-i"}, work_, prefix_) == 0;
+    const ToolRun boot = RunUnderPrefix({g_wine, "wineboot", "-i"}, work_, prefix_, 300);
+    booted_ = boot.status == 0;
+    if (!booted_) boot_said_ = Said(boot);
   }
 
   static void TearDownTestSuite() {
@@ -160,7 +161,7 @@ class FullPathNameDifferentialTest : public testing::Test {
       GTEST_SKIP() << "needs the MinGW-w64 i686 compiler and Wine (i686-w64-mingw32-g++, wine)";
     }
     ASSERT_FALSE(work_.empty()) << "no temporary directory";
-    ASSERT_TRUE(booted_) << "wineboot -i failed in " << prefix_;
+    ASSERT_TRUE(booted_) << "wineboot -i failed in " << prefix_ << ": " << boot_said_;
   }
 
   // The deep current directory, as Windows names it: "Z:\tmp\...\d1\d2".
@@ -177,9 +178,9 @@ class FullPathNameDifferentialTest : public testing::Test {
       std::ofstream names(work_ + "/names.txt", std::ios::binary);
       for (const CorpusName& entry : corpus) names << entry.name << '\n';
     }
-    const int status =
+    const ToolRun probe =
         RunUnderPrefix({g_wine, g_probe, directory, "names.txt", "answers.txt"}, work_, prefix_);
-    EXPECT_EQ(status, 0) << "probe under Wine";
+    EXPECT_EQ(probe.status, 0) << "probe under Wine: " << Said(probe);
     std::ifstream in(work_ + "/answers.txt", std::ios::binary);
     const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<Answer> answers;
@@ -200,7 +201,7 @@ class FullPathNameDifferentialTest : public testing::Test {
     char buffer[260];
     std::memset(buffer, '#', sizeof buffer);
     const uint32_t length =
-        FullPathNameInto(name, directory, NextSingleByteChar, buffer, sizeof buffer);
+        FullPathNameInto(name, directory, CodePage(), buffer, sizeof buffer);
     if (length >= 1 && length <= 259) return {length, std::string(buffer, length)};
     return {length, ""};
   }
@@ -244,6 +245,7 @@ class FullPathNameDifferentialTest : public testing::Test {
   static inline std::string work_;
   static inline std::string prefix_;
   static inline bool booted_ = false;
+  static inline std::string boot_said_;
 };
 
 TEST_F(FullPathNameDifferentialTest, AtTheRootOfZ) { Compare("Z:\\", "Z:\\"); }

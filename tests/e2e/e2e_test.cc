@@ -55,7 +55,8 @@ struct Case {
   // Exact bytes; unread for /dev/full and a closed descriptor.
   std::string report;
   int status = 0;
-  // Empty standard error when unset.
+  // The failure report on standard error, "quorvel: I/O error N" with the
+  // platform's N; empty standard error when unset.
   std::optional<IoError> failure;
   // The one new name expected on disk, and the file it must be a link of.
   const char* link = nullptr;
@@ -407,14 +408,9 @@ std::string ProgramError(std::string error) {
   return std::regex_replace(error, announcement, "$1");
 }
 
-// One line ending in CR LF that names the failure's code.
+// The one line of the failure report, naming the system's error code.
 void ExpectFailureReport(const std::string& error, int code) {
-  ASSERT_GE(error.size(), 2u) << "no failure report on standard error";
-  EXPECT_EQ(error.substr(error.size() - 2), "\r\n") << error;
-  const std::string line = error.substr(0, error.size() - 2);
-  EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "more than one line: " << error;
-  EXPECT_TRUE(std::regex_search(line, std::regex("(^|[^0-9])" + std::to_string(code) + "$")))
-      << "does not end in the code " << code << ": " << line;
+  EXPECT_EQ(error, "quorvel: I/O error " + std::to_string(code) + "\r\n");
 }
 
 TEST_P(E2eTest, Run) {

@@ -6,8 +6,10 @@
 - The default failure handler, with the system's filter letting it run (the
   prefix names a crash debugger that does not exist) and declining (the
   child runs under the launcher as its debugger).
-- Standard output on a device and a file that refuse writes: the report
-  carries Windows error codes.
+
+Standard output on /dev/full and on a file that refuses writes is not here:
+the end-to-end table has those rows, with the Windows error codes, and
+tests/run-all.sh runs it against the executable under Wine.
 
 Items with a drive part are printed as typed, so the name block shows what
 argument intake made of a line. Every case runs in a fresh directory.
@@ -95,8 +97,7 @@ class WineCase(unittest.TestCase):
 
     def run_captured(self, command, cwd, env):
         """Runs `command`; answers its standard output (a file), standard
-        error (a pipe, since a refusing file would refuse that as well) and
-        exit status. The services that Wine starts beside a program may hold
+        error (a pipe) and exit status. The services that Wine starts beside a program may hold
         the pipe long after it ends, so it is read only up to what is there
         once the program has ended, not to its end. Wine's own announcement
         of an unhandled failure is taken out."""
@@ -238,46 +239,6 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertEqual(run.stderr, b"")
                 self.assertEqual(run.code, 95)
                 self.assertIsNone(self.inode("a_HardLink1.txt"))
-
-
-class RefusedOutputTest(WineCase):
-    """Standard output that refuses every write, with the codes Wine gives."""
-
-    def run_tool(self, arguments, stdout_path, refuse=False):
-        env = self.env()
-        # The server must not inherit the file-size limit: start it first.
-        subprocess.run(["wineserver", "-p30"], env=dict(env, WINEPREFIX=OPTIONS.prefix),
-                       stderr=subprocess.DEVNULL)
-        limit = "ulimit -f 0; trap '' XFSZ; " if refuse else ""
-        script = limit + 'exec "$@" >"$OUT"'
-        _, stderr, code = self.run_captured(
-            ["bash", "-c", script, "run", OPTIONS.wine_run, OPTIONS.tool] + arguments,
-            cwd=self.dir, env=dict(env, OUT=stdout_path))
-        return stderr, code
-
-    def test_reports_to_refusing_output(self):
-        long_name = "n" * 120 + ".txt"
-        rows = [
-            # what, device or refusing file, files, arguments, stderr, code
-            ("full device: the first line end fails", "/dev/full", [], ["C:a", "C:b"],
-             b"quorvel: I/O error 112\r\n", 1),
-            ("refusing file, short report: lost, status kept", None, [], ["a.txt", "b.txt"],
-             b"", 2),
-            ("refusing file, creation stage", None, ["a.txt"], ["a.txt", "b.txt"], b"", 95),
-            ("refusing file, name block past 128 bytes", None, [long_name],
-             [long_name, "b.txt"], b"quorvel: I/O error 31\r\n", 1),
-        ]
-        for what, device, files, arguments, stderr, code in rows:
-            with self.subTest(what):
-                for name in files:
-                    self.make_file(name)
-                out = device or self.path("out")
-                error, status = self.run_tool(arguments, out, refuse=device is None)
-                self.assertEqual(error, stderr)
-                self.assertEqual(status, code)
-                if device is None:
-                    self.assertEqual(os.path.getsize(out), 0)
-                self.assertIsNone(self.inode("b.txt"))
 
 
 def main():
