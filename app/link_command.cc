@@ -1,6 +1,6 @@
 #include "app/link_command.h"
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,14 @@ namespace {
 struct RunOutput {
   Os& os;
   ConsoleTextFile& out;
+  bool linked = false;  // in the creation stage: the system made the link
 };
+
+// For people, after the "ng." of status 95: what cut the creation stage
+// short, and whether the link is there all the same.
+void WriteCreationFailure(Os& os, const RunTimeFailure& failure, bool linked) {
+  WriteErrorLine(os, failure.Describe() + (linked ? "; the link was made" : "; no link was made"));
+}
 
 // Anywhere but the creation stage: the default failure handler.
 void EndOnOsException(const OsException& exception, void* context) {
@@ -30,11 +37,12 @@ void EndOnOsException(const OsException& exception, void* context) {
 
 // Inside the creation stage: "ng." and 95, as for a caught failure; a
 // failure of that write goes to the default failure handler.
-void EndCreationStageOnOsException(const OsException&, void* context) {
+void EndCreationStageOnOsException(const OsException& exception, void* context) {
   RunOutput& run = *static_cast<RunOutput*>(context);
   ProcessEnd end{kCreationFailed, true};
   try {
     WriteReportLine(run.out, "ng.");
+    WriteCreationFailure(run.os, exception, run.linked);
   } catch (const RunTimeFailure& failure) {
     end = HandleUnhandledFailure(run.os, run.out, failure);
   }
@@ -63,37 +71,60 @@ void WriteUsage(ConsoleTextFile& out) {
   WriteReportLine(out, "by mirelane");
 }
 
+// What the protected part of the creation stage ended with.
+struct CreationOutcome {
+  ExitStatus status = kLinkRefused;
+  uint32_t link_error = 0;  // the system's reason when it refused the link
+  // A run-time failure that cut the stage short, and whether the link was
+  // made before it.
+  std::unique_ptr<RunTimeFailure> failure;
+  bool linked = false;
+};
+
 // The protected part of the creation stage: "create... ", the call and its
-// outcome line. Nothing when a run-time failure cut it short.
-std::optional<ExitStatus> TryCreateLink(Os& os, const CodePage& page, ConsoleTextFile& out,
-                                        const std::string& org_link,
-                                        const std::string& new_link) {
+// outcome line.
+CreationOutcome TryCreateLink(Os& os, const CodePage& page, ConsoleTextFile& out,
+                              const std::string& org_link, const std::string& new_link) {
   RunOutput run{os, out};
   const ScopedOsExceptionRoute route(os, {EndCreationStageOnOsException, &run});
+  CreationOutcome outcome;
   try {
     out.Write("create... ");
     out.Flush();
     out.OutputTest();
-    if (os.CreateLink(new_link, org_link, page)) {
+    run.linked = os.CreateLink(new_link, org_link, page);
+    if (run.linked) {
       WriteReportLine(out, "ok.");
-      return kLinked;
+      outcome.status = kLinked;
+    } else {
+      outcome.link_error = os.LastError();
+      WriteReportLine(out, "ng.");
+      outcome.status = kLinkRefused;
     }
-    WriteReportLine(out, "ng.");
-    return kLinkRefused;
-  } catch (const RunTimeFailure&) {
-    return std::nullopt;
+  } catch (const RunTimeFailure& failure) {
+    outcome.failure = failure.Clone();
+    outcome.linked = run.linked;
   }
+  return outcome;
 }
 
 ExitStatus RunCreationStage(Os& os, const CodePage& page, ConsoleTextFile& out,
                             const std::string& org_link, const std::string& new_link) {
-  if (const std::optional<ExitStatus> status = TryCreateLink(os, page, out, org_link, new_link)) {
-    return *status;
+  const CreationOutcome outcome = TryCreateLink(os, page, out, org_link, new_link);
+  if (outcome.failure) {
+    // Outside the protection: a failure of this write goes to the default
+    // failure handler.
+    WriteReportLine(out, "ng.");
+    WriteCreationFailure(os, *outcome.failure, outcome.linked);
+    return kCreationFailed;
   }
-  // Outside the protection: a failure of this write goes to the default
-  // failure handler.
-  WriteReportLine(out, "ng.");
-  return kCreationFailed;
+  if (outcome.status == kLinkRefused) {
+    std::string reason = os.ErrorText(outcome.link_error);
+    if (!reason.empty()) reason += " ";
+    WriteErrorLine(os, "cannot create the link: " + reason + "(error " +
+                           std::to_string(outcome.link_error) + ")");
+  }
+  return outcome.status;
 }
 
 }  // namespace

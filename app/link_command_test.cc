@@ -79,7 +79,10 @@ TEST_F(LinkCommandTest, EveryOutcomeHasItsReportAndStatus) {
     Work fresh;
     EXPECT_EQ(fresh.Run(row.arguments), row.status);
     EXPECT_EQ(fresh.os.stdout_bytes, row.report);
-    EXPECT_EQ(fresh.os.stderr_bytes, "");
+    // Only a refused link says more, and only to people.
+    EXPECT_EQ(fresh.os.stderr_bytes,
+              row.status == 99 ? "oem(quorvel: cannot create the link: text of 183 (error 183))\r\n"
+                               : "");
   }
 }
 
@@ -104,7 +107,7 @@ TEST_F(LinkCommandTest, AFailedOkOnAConsoleEndsWith95AndTheLink) {
   EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
   EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
   EXPECT_TRUE(Exists("C:\\work\\c.txt"));
-  EXPECT_EQ(os_.stderr_bytes, "");
+  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 112; the link was made)\r\n");
 }
 
 TEST_F(LinkCommandTest, AnOperatingSystemExceptionWhileLinkingEndsWith95) {
@@ -112,6 +115,30 @@ TEST_F(LinkCommandTest, AnOperatingSystemExceptionWhileLinkingEndsWith95) {
   EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
   EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
+  EXPECT_EQ(os_.stderr_bytes,
+            "oem(quorvel: access violation (exception C0000005); no link was made)\r\n");
+}
+
+TEST_F(LinkCommandTest, ShortWritesAreFollowedByTheRest) {
+  os_.stdout_write_limit = 7;
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 0u);
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ok.\r\n");
+  EXPECT_TRUE(Exists("C:\\work\\c.txt"));
+  EXPECT_EQ(os_.stderr_bytes, "");
+}
+
+TEST_F(LinkCommandTest, AFailedRetryOfAShortWriteIsTheFailure) {
+  // The creation stage's flush takes 7 bytes, then the rest is refused:
+  // as if the flush had failed, no link and 95, and the closing "ng." is
+  // refused too.
+  os_.stdout_write_limit = 7;
+  os_.stdout_writes = {true, false, false};
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_FALSE(Exists("C:\\work\\c.txt"));
+  EXPECT_EQ(os_.stdout_bytes, "org: C:");
+  EXPECT_EQ(os_.stderr_bytes,
+            "oem(quorvel: I/O error 112; no link was made)\r\n"
+            "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
 }
 
 TEST_F(LinkCommandTest, AFailureWritingTheClosingNgGoesToTheDefaultHandler) {
@@ -134,7 +161,7 @@ TEST_F(RefusingFileTest, AShortReportIsLostAndTheStatusStays) {
   EXPECT_EQ(Run({"missing.txt", "x.txt"}), 2u);
   EXPECT_EQ(os_.stdout_bytes, "");
   EXPECT_EQ(os_.stdout_chunks.size(), 1u);  // the shut-down write-out
-  EXPECT_EQ(os_.stderr_bytes, "");
+  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
 }
 
 TEST_F(RefusingFileTest, TheCreationStageFailsAtItsFlush) {
@@ -143,7 +170,9 @@ TEST_F(RefusingFileTest, TheCreationStageFailsAtItsFlush) {
   EXPECT_EQ(os_.stdout_chunks,
             (std::vector<std::string>{Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ",
                                       "ng.\r\n"}));
-  EXPECT_EQ(os_.stderr_bytes, "");
+  EXPECT_EQ(os_.stderr_bytes,
+            "oem(quorvel: I/O error 112; no link was made)\r\n"
+            "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
 }
 
 TEST_F(RefusingFileTest, ALongNameBlockFailsBeforeTheCreationStage) {

@@ -103,8 +103,9 @@ class TakenCandidates final : public Os {
   bool CreateLink(std::string_view, std::string_view, const CodePage&) override { return false; }
   Handle StdHandle(StdStream) override { return kInvalidHandle; }
   FileType FileTypeOf(Handle) override { return FileType::kUnknown; }
-  bool Write(Handle, const char*, std::size_t) override { return false; }
+  bool Write(Handle, const char*, std::size_t, std::size_t&) override { return false; }
   uint32_t LastError() override { return 0; }
+  std::string ErrorText(uint32_t) override { return ""; }
   void Close(Handle) override {}
   OsExceptionRoute RouteOsExceptions(OsExceptionRoute) override { return {}; }
   int ExceptionFilter(const RunTimeFailure&) override { return kExceptionExecuteHandler; }

@@ -71,18 +71,29 @@ class Os {
                                 char (&buffer)[260]) = 0;
   // GetFileAttributesA(name), or kInvalidFileAttributes.
   virtual uint32_t FileAttributes(std::string_view name, const CodePage& page) = 0;
-  // CreateHardLinkA(new_link, org_link, NULL) != 0.
+  // CreateHardLinkA(new_link, org_link, NULL) != 0; on false, LastError
+  // holds the system's reason. On POSIX a symbolic link as org_link is
+  // followed, as the attribute query follows it.
   virtual bool CreateLink(std::string_view new_link, std::string_view org_link,
                           const CodePage& page) = 0;
 
-  // GetStdHandle, GetFileType, WriteFile, GetLastError, CloseHandle. Write
-  // answers true when WriteFile answers nonzero; on POSIX it writes every
-  // byte, retrying short writes, or answers false with errno as LastError.
+  // GetStdHandle, GetFileType, WriteFile, GetLastError, CloseHandle.
+  //
+  // Write is one WriteFile: true with `written` set to the count the system
+  // took, which may be short of `size` but is never 0 for a nonzero size (a
+  // write that moves nothing is a failure); false with LastError set. On
+  // POSIX it waits for a full non-blocking pipe to take bytes, as WriteFile
+  // blocks, and neither a reader that went away nor a file-size limit
+  // raises a signal: the write fails (EPIPE, EFBIG).
   virtual Handle StdHandle(StdStream stream) = 0;
   virtual FileType FileTypeOf(Handle handle) = 0;
-  virtual bool Write(Handle handle, const char* data, std::size_t size) = 0;
+  virtual bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) = 0;
   virtual uint32_t LastError() = 0;
   virtual void Close(Handle handle) = 0;
+  // The system's text for an error code, without a line end or final
+  // period (FormatMessageA, strerror); empty when it has none:
+  //   18 on Linux => "Invalid cross-device link"
+  virtual std::string ErrorText(uint32_t code) = 0;
 
   // Routes operating-system exceptions (access violation and the like) to
   // `route` from now on; answers the route it replaces.

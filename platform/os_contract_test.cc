@@ -57,6 +57,9 @@ TYPED_TEST(OsContractTest, LinksAreMadeOnlyToAFreeName) {
   this->world_.MakeDirectory("d");
   Os& os = this->world_.os();
   EXPECT_FALSE(os.CreateLink(this->Name("taken.txt"), this->Name("org.txt"), this->page_));
+  // A refusal says why, in words people can read.
+  EXPECT_NE(os.LastError(), 0u);
+  EXPECT_NE(os.ErrorText(os.LastError()), "");
   EXPECT_FALSE(os.CreateLink(this->Name("d"), this->Name("org.txt"), this->page_));
   EXPECT_FALSE(os.CreateLink(this->Name("x.txt"), this->Name("missing.txt"), this->page_));
   EXPECT_FALSE(os.CreateLink(this->Name("y.txt"), this->Name("d"), this->page_));

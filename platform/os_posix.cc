@@ -5,8 +5,10 @@
 #include <langinfo.h>
 #include <limits.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,8 +123,17 @@ class PosixOs final : public Os {
   bool CreateLink(std::string_view new_link, std::string_view org_link,
                   const CodePage& page) override {
     std::string new_path, org_path;
-    return ToPosixPath(new_link, page, &new_path) && ToPosixPath(org_link, page, &org_path) &&
-           linkat(AT_FDCWD, org_path.c_str(), AT_FDCWD, new_path.c_str(), 0) == 0;
+    if (!ToPosixPath(new_link, page, &new_path) || !ToPosixPath(org_link, page, &org_path)) {
+      last_error_ = ENOENT;  // a drive or share that does not exist here
+      return false;
+    }
+    // The existence check follows a symbolic link; so does the link, so
+    // that the new name is the file the check found, as under Wine.
+    if (linkat(AT_FDCWD, org_path.c_str(), AT_FDCWD, new_path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      last_error_ = static_cast<uint32_t>(errno);
+      return false;
+    }
+    return true;
   }
 
   // --- Standard handles
@@ -149,24 +160,35 @@ class PosixOs final : public Os {
     return FileType::kUnknown;
   }
 
-  bool Write(Handle handle, const char* data, std::size_t size) override {
-    IgnoreBrokenPipeBefore(handle);
-    while (size > 0) {
-      const ssize_t n = write(static_cast<int>(handle), data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        last_error_ = static_cast<uint32_t>(errno);
-        return false;
+  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override {
+    IgnoreWriteSignalsBefore(handle);
+    const int fd = static_cast<int>(handle);
+    for (;;) {
+      const ssize_t n = write(fd, data, size);
+      if (n > 0 || (n == 0 && size == 0)) {
+        written = static_cast<std::size_t>(n);
+        return true;
       }
-      data += n;
-      size -= static_cast<std::size_t>(n);
+      if (n < 0 && errno == EINTR) continue;
+      // A pipe left non-blocking by the parent: WriteFile would block until
+      // the reader takes bytes, so wait for room instead of failing.
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilWritable(fd)) continue;
+      last_error_ = n == 0 ? EIO : static_cast<uint32_t>(errno);
+      return false;
     }
-    return true;
   }
 
   uint32_t LastError() override { return last_error_; }
 
   void Close(Handle handle) override { close(static_cast<int>(handle)); }
+
+  std::string ErrorText(uint32_t code) override {
+    char text[256] = "";
+    // strerror_r answers the text (GNU) or fills `text` (XSI), as the C
+    // library has it.
+    const char* answer = ErrorTextOf(strerror_r(static_cast<int>(code), text, sizeof text), text);
+    return answer;
+  }
 
   // --- Failures and exit
   OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
@@ -205,17 +227,41 @@ class PosixOs final : public Os {
     _exit(1);
   }
 
-  // A reader that went away is a failed write, as on Windows, not a signal.
-  // Only a pipe or a socket raises it, so a run that writes to a terminal or
-  // a file makes no sigaction for it.
-  void IgnoreBrokenPipeBefore(Handle handle) {
-    if (broken_pipe_ignored_) return;
+  // A reader that went away, or a file grown past the file-size limit, is
+  // a failed write, as on Windows, not a signal. Only a pipe or a socket
+  // raises SIGPIPE and only a regular file SIGXFSZ, so each is ignored
+  // before the first write to such a descriptor, and a run that writes to a
+  // terminal makes no sigaction for either.
+  void IgnoreWriteSignalsBefore(Handle handle) {
     const std::optional<mode_t>& mode = handle == STDOUT_FILENO   ? stdout_mode_
                                         : handle == STDERR_FILENO ? stderr_mode_
                                                                   : no_mode_;
-    if (mode && !S_ISFIFO(*mode) && !S_ISSOCK(*mode)) return;
-    signal(SIGPIPE, SIG_IGN);
-    broken_pipe_ignored_ = true;
+    const bool pipe_like = !mode || S_ISFIFO(*mode) || S_ISSOCK(*mode);
+    const bool regular = !mode || S_ISREG(*mode);
+    if (pipe_like && !broken_pipe_ignored_) {
+      signal(SIGPIPE, SIG_IGN);
+      broken_pipe_ignored_ = true;
+    }
+    if (regular && !file_size_ignored_) {
+      signal(SIGXFSZ, SIG_IGN);
+      file_size_ignored_ = true;
+    }
+  }
+
+  // Blocks until `fd` can take bytes; false when it cannot be waited on.
+  static bool WaitUntilWritable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    for (;;) {
+      const int ready = poll(&entry, 1, -1);
+      if (ready > 0) return true;
+      if (ready < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+
+  static const char* ErrorTextOf(int answer, const char* text) { return answer == 0 ? text : ""; }
+  static const char* ErrorTextOf(const char* answer, const char*) {
+    return answer == nullptr ? "" : answer;
   }
 
   const DoubleByteCodePage* LocaleCodePage() {
@@ -295,6 +341,7 @@ class PosixOs final : public Os {
   std::optional<mode_t> stderr_mode_;
   const std::optional<mode_t> no_mode_;
   bool broken_pipe_ignored_ = false;
+  bool file_size_ignored_ = false;
   bool signals_routed_ = false;
   std::string name_;             // ToPosixPath's full name
   std::string attributes_path_;  // FileAttributes' path

@@ -4,14 +4,19 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "names/code_page.h"
 #include "platform/os.h"
@@ -48,6 +53,7 @@ namespace {
 class PosixOsTest : public ::testing::Test {
  protected:
   Os& os_ = RealOs(0, nullptr);
+  std::size_t written_ = 0;
   const CodePage page_;
 };
 
@@ -107,7 +113,7 @@ TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
   dup2(pipe_fds[1], STDOUT_FILENO);
   EXPECT_EQ(os_.FileTypeOf(os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
   close(pipe_fds[0]);
-  EXPECT_FALSE(os_.Write(STDOUT_FILENO, "x", 1));  // no reader: a failure, not a signal
+  EXPECT_FALSE(os_.Write(STDOUT_FILENO, "x", 1, written_));  // no reader: a failure, not a signal
   EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(EPIPE));
   close(pipe_fds[1]);
   close(STDOUT_FILENO);
@@ -119,9 +125,81 @@ TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
 TEST_F(PosixOsTest, AFullDeviceFailsTheWriteWithItsErrno) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  EXPECT_FALSE(os_.Write(fd, "x", 1));
+  EXPECT_FALSE(os_.Write(fd, "x", 1, written_));
   EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ENOSPC));
   close(fd);
+}
+
+TEST_F(PosixOsTest, AFullNonBlockingPipeIsWaitedOn) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  const std::string chunk(4096, 'x');
+  while (write(fds[1], chunk.data(), chunk.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  // A reader that takes everything after a pause.
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    char buffer[4096];
+    while (read(fds[0], buffer, sizeof buffer) > 0) {
+    }
+  });
+  EXPECT_TRUE(os_.Write(fds[1], "late", 4, written_));
+  EXPECT_EQ(written_, 4u);
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+}
+
+TEST_F(PosixOsTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
+  RealWorld world;
+  world.MakeFile("out", "");
+  // In a child, since the limit is the process's. SIGXFSZ keeps the
+  // disposition the layer gave it (the end-to-end table starts the tool
+  // with the default one).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int fd = open((world.dir() + "/out").c_str(), O_WRONLY);
+    dup2(fd, STDOUT_FILENO);
+    Os& os = RealOs(0, nullptr);
+    std::size_t written = 0;
+    const Handle out = os.StdHandle(StdStream::kOutput);
+    const bool first = os.Write(out, "abcdef", 6, written);  // short: 4 of 6
+    const bool second = os.Write(out, "ef", 2, written);      // past the limit
+    _exit(first && written == 4 && !second && os.LastError() == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(world.Content("out"), "abcd");
+}
+
+TEST_F(PosixOsTest, ALinkToASymbolicLinkNamesTheFileItPointsTo) {
+  RealWorld world;
+  world.MakeFile("a.txt", "A");
+  world.MakeDirectory("sub");
+  ASSERT_EQ(symlink("a.txt", (world.dir() + "/sl").c_str()), 0);
+  ASSERT_TRUE(os_.CreateLink(world.base() + "\\sub\\x", world.base() + "\\sl", page_));
+  struct stat link, target;
+  ASSERT_EQ(lstat((world.dir() + "/sub/x").c_str(), &link), 0);
+  ASSERT_EQ(stat((world.dir() + "/a.txt").c_str(), &target), 0);
+  EXPECT_TRUE(S_ISREG(link.st_mode));
+  EXPECT_EQ(link.st_ino, target.st_ino);
+}
+
+TEST_F(PosixOsTest, ARefusedLinkTellsWhy) {
+  RealWorld world;
+  world.MakeFile("a.txt", "A");
+  EXPECT_FALSE(os_.CreateLink(world.base() + "\\a.txt", world.base() + "\\a.txt", page_));
+  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(EEXIST));
+  EXPECT_FALSE(os_.CreateLink("C:\\x", world.base() + "\\a.txt", page_));
+  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(os_.ErrorText(EXDEV), "Invalid cross-device link");
 }
 
 }  // namespace

@@ -67,8 +67,12 @@ class Win32Os final : public Os {
 
   bool CreateLink(std::string_view new_link, std::string_view org_link,
                   const CodePage&) override {
-    return CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(),
-                           nullptr) != 0;
+    if (CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(),
+                        nullptr) == 0) {
+      last_error_ = GetLastError();
+      return false;
+    }
+    return true;
   }
 
   // --- Standard handles
@@ -81,18 +85,38 @@ class Win32Os final : public Os {
     return static_cast<FileType>(GetFileType(ToHandle(handle)));
   }
 
-  bool Write(Handle handle, const char* data, std::size_t size) override {
-    DWORD written = 0;
-    if (WriteFile(ToHandle(handle), data, static_cast<DWORD>(size), &written, nullptr)) {
-      return true;
+  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override {
+    DWORD count = 0;
+    if (!WriteFile(ToHandle(handle), data, static_cast<DWORD>(size), &count, nullptr)) {
+      last_error_ = GetLastError();
+      return false;
     }
-    last_error_ = GetLastError();
-    return false;
+    if (count == 0 && size != 0) {
+      // Nothing moved: another call would do no better.
+      last_error_ = ERROR_WRITE_FAULT;
+      return false;
+    }
+    written = count;
+    return true;
   }
 
   uint32_t LastError() override { return last_error_; }
 
   void Close(Handle handle) override { CloseHandle(ToHandle(handle)); }
+
+  std::string ErrorText(uint32_t code) override {
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                      FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    // The system's texts end in a period and a line end (or, with the
+    // width mask, a space): a report line has neither.
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\r' ||
+                          text[length - 1] == '\n' || text[length - 1] == '.')) {
+      --length;
+    }
+    return std::string(text, length);
+  }
 
   // --- Failures and exit
   //

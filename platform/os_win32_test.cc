@@ -69,6 +69,7 @@ namespace {
 class WindowsOsTest : public ::testing::Test {
  protected:
   Os& os_ = RealOs(0, nullptr);
+  std::size_t written_ = 0;
 };
 
 TEST_F(WindowsOsTest, LeadBytesAreThoseOfTheAnsiCodePage) {
@@ -121,7 +122,7 @@ TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
     const Handle handle = os_.StdHandle(StdStream::kOutput);
     EXPECT_EQ(handle, reinterpret_cast<Handle>(file));
     EXPECT_EQ(os_.FileTypeOf(handle), row.type);
-    EXPECT_TRUE(os_.Write(handle, "x", 1));
+    EXPECT_TRUE(os_.Write(handle, "x", 1, written_));
     os_.Close(handle);
     EXPECT_EQ(os_.FileTypeOf(handle), FileType::kUnknown);  // closed
   }
@@ -132,7 +133,7 @@ TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
   SetStdHandle(STD_OUTPUT_HANDLE, write_end);
   EXPECT_EQ(os_.FileTypeOf(os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
   CloseHandle(read_end);
-  EXPECT_FALSE(os_.Write(reinterpret_cast<Handle>(write_end), "x", 1));  // no reader
+  EXPECT_FALSE(os_.Write(reinterpret_cast<Handle>(write_end), "x", 1, written_));  // no reader
   EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ERROR_NO_DATA));
   CloseHandle(write_end);
 
@@ -148,7 +149,7 @@ TEST_F(WindowsOsTest, AFullDeviceFailsTheWriteWithDiskFull) {
   if (full == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no Z:\\dev\\full (not Wine)";
   const Handle handle = reinterpret_cast<Handle>(full);
   EXPECT_EQ(os_.FileTypeOf(handle), FileType::kChar);
-  EXPECT_FALSE(os_.Write(handle, "x", 1));
+  EXPECT_FALSE(os_.Write(handle, "x", 1, written_));
   EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ERROR_DISK_FULL));
   CloseHandle(full);
 }

@@ -1,5 +1,6 @@
 #include "runtime/console_text_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/run_time_failure.h"
@@ -28,10 +29,10 @@ bool ConsoleTextFile::EnsureOpen() {
 
 bool ConsoleTextFile::WriteOut() {
   if (state_ != State::kOpen || used_ == 0) return true;
-  const bool written = os_.Write(handle_, buffer_, used_);
+  const uint32_t error = WriteAll(os_, handle_, std::string_view(buffer_, used_));
   used_ = 0;
-  if (!written) error_ = os_.LastError();
-  return written;
+  if (error != 0) error_ = error;
+  return error == 0;
 }
 
 void ConsoleTextFile::Write(std::string_view text) {
@@ -59,12 +60,23 @@ void ConsoleTextFile::OutputTest() {
   throw EInOutError(code);
 }
 
-void ConsoleTextFile::WriteOutAtShutdown() { WriteOut(); }
+uint32_t ConsoleTextFile::WriteOutAtShutdown() { return WriteOut() ? 0 : error_; }
 
 void WriteReportLine(ConsoleTextFile& out, std::string_view text) {
   out.Write(text);
   out.WriteLineEnd();
   out.OutputTest();
+}
+
+uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes) {
+  // A short count is not the end of the write: dropping the rest would lose
+  // the end of the report and still count it as written.
+  while (!bytes.empty()) {
+    std::size_t written = 0;
+    if (!os.Write(handle, bytes.data(), bytes.size(), written)) return os.LastError();
+    bytes.remove_prefix(std::min(written, bytes.size()));
+  }
+  return 0;
 }
 
 }  // namespace quorvel

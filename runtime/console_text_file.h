@@ -6,11 +6,13 @@
 // - 128-byte buffer: a write stores its bytes in order and writes the buffer
 //   out whenever it is full. A line end writes it out only on a character
 //   device; Flush always does.
-// - A failed write-out empties the buffer all the same (its bytes are lost),
-//   records the system's error code, and the write in progress stores none
-//   of its remaining bytes. One record: a later error replaces an earlier one.
+// - A write-out writes all of its bytes: after a short count it writes the
+//   rest (WriteAll). A failed write-out, first call or retry, empties the
+//   buffer all the same (its bytes are lost), records the system's error
+//   code, and the write in progress stores none of its remaining bytes. One
+//   record: a later error replaces an earlier one.
 // - OutputTest raises EInOutError with the recorded code and clears it.
-// - WriteOutAtShutdown records its error, which nobody tests.
+// - WriteOutAtShutdown records its error and answers it; nothing tests it.
 #ifndef QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
 #define QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
 
@@ -37,7 +39,9 @@ class ConsoleTextFile {
   void Flush();
   // Throws EInOutError when an error was recorded since the last test.
   void OutputTest();
-  void WriteOutAtShutdown();
+  // The error of this last write-out, 0 when it went well or had nothing
+  // to write.
+  uint32_t WriteOutAtShutdown();
 
   // The recorded error code, 0 for none.
   uint32_t recorded_error() const { return error_; }
@@ -61,6 +65,11 @@ class ConsoleTextFile {
 
 // One report line: the text, CR LF, then one output test.
 void WriteReportLine(ConsoleTextFile& out, std::string_view text);
+
+// Writes every byte with as many Os::Write calls as it takes: 0, or the
+// system's error code of the call that failed, after which nothing more is
+// written.
+uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes);
 
 }  // namespace quorvel
 

@@ -10,27 +10,35 @@ std::string FailureReport(const RunTimeFailure& failure) {
   return "quorvel: " + failure.Describe();
 }
 
+void WriteErrorLine(Os& os, std::string_view text) {
+  std::string line = os.ToOem("quorvel: " + std::string(text));
+  line += "\r\n";
+  const Handle error = os.StdHandle(StdStream::kError);
+  if (error != kInvalidHandle) WriteAll(os, error, line);
+}
+
 ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure) {
   if (os.ExceptionFilter(failure) == kExceptionContinueSearch) {
     return {failure.ExceptionCode(), false};
   }
-  std::string report;
+  std::string described;
   try {
     out.Flush();
     out.OutputTest();
-    report = FailureReport(failure);
+    described = failure.Describe();
   } catch (const EInOutError& flush_failure) {
-    report = FailureReport(flush_failure);
+    described = flush_failure.Describe();
   }
-  report = os.ToOem(report);
-  report += "\r\n";
-  const Handle error = os.StdHandle(StdStream::kError);
-  if (error != kInvalidHandle) os.Write(error, report.data(), report.size());
+  WriteErrorLine(os, described);
   return {1, true};
 }
 
-uint32_t ShutDown(Os&, ConsoleTextFile& out, ProcessEnd end) {
-  if (end.write_out) out.WriteOutAtShutdown();
+uint32_t ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end) {
+  if (end.write_out) {
+    if (const uint32_t error = out.WriteOutAtShutdown()) {
+      WriteErrorLine(os, "the report is incomplete: " + EInOutError(error).Describe());
+    }
+  }
   return end.status;
 }
 

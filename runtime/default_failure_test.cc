@@ -57,13 +57,17 @@ TEST(DefaultFailureTest, TheShutDownWritesOutWhatIsLeft) {
   out.Write("ng. OrgLink not Found.\r\n");
   EXPECT_EQ(ShutDown(os, out, {2, true}), 2u);
   EXPECT_EQ(os.stdout_bytes, "ng. OrgLink not Found.\r\n");
-  // A failed write-out is not reported and keeps the status.
+  // A failed write-out keeps the status and is told on standard error.
   FakeOs refusing;
   refusing.stdout_writes = {false};
   ConsoleTextFile refused(refusing);
   refused.Write("x");
   EXPECT_EQ(ShutDown(refusing, refused, {3, true}), 3u);
-  EXPECT_EQ(refusing.stderr_bytes, "");
+  EXPECT_EQ(refusing.stderr_bytes, "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
+  // Nothing left to write out, or nothing to be written: no line.
+  EXPECT_EQ(ShutDown(refusing, refused, {3, true}), 3u);
+  EXPECT_EQ(ShutDown(refusing, refused, {5, false}), 5u);
+  EXPECT_EQ(refusing.stderr_bytes, "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
 }
 
 }  // namespace

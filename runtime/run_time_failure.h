@@ -5,6 +5,7 @@
 #define QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quorvel {
@@ -16,6 +17,8 @@ class RunTimeFailure {
   virtual std::string Describe() const = 0;
   // The code the process ends with when the system's filter takes over.
   virtual uint32_t ExceptionCode() const = 0;
+  // A copy that outlives the catch that took it.
+  virtual std::unique_ptr<RunTimeFailure> Clone() const = 0;
 };
 
 // A failed output test, carrying the recorded system error code:
@@ -28,6 +31,9 @@ class EInOutError : public RunTimeFailure {
   uint32_t code() const { return code_; }
   std::string Describe() const override;
   uint32_t ExceptionCode() const override { return kExceptionCode; }
+  std::unique_ptr<RunTimeFailure> Clone() const override {
+    return std::make_unique<EInOutError>(*this);
+  }
 
  private:
   uint32_t code_;
@@ -49,6 +55,9 @@ class OsException : public RunTimeFailure {
   const void* context() const { return context_; }
   std::string Describe() const override;
   uint32_t ExceptionCode() const override { return code_; }
+  std::unique_ptr<RunTimeFailure> Clone() const override {
+    return std::make_unique<OsException>(*this);
+  }
 
  private:
   uint32_t code_;

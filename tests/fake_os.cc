@@ -1,5 +1,6 @@
 #include "tests/fake_os.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +51,12 @@ bool FakeOs::CreateLink(std::string_view new_link, std::string_view org_link,
                         const CodePage& page) {
   log.push_back("link " + std::string(new_link) + " <- " + std::string(org_link));
   if (during_link) during_link();
-  if (refuse_links) return false;
   const auto org = files.find(Full(org_link, page));
   const std::string target = Full(new_link, page);
-  if (org == files.end() || org->second.directory || files.count(target) != 0) return false;
+  if (refuse_links || org == files.end() || org->second.directory || files.count(target) != 0) {
+    last_error_ = link_error;
+    return false;
+  }
   files[target] = org->second;
   return true;
 }
@@ -67,19 +70,21 @@ FileType FakeOs::FileTypeOf(Handle handle) {
   return handle == kStderr ? FileType::kChar : stdout_type;
 }
 
-bool FakeOs::Write(Handle handle, const char* data, std::size_t size) {
-  const std::string bytes(data, size);
+bool FakeOs::Write(Handle handle, const char* data, std::size_t size, std::size_t& written) {
   if (handle == kStderr) {
-    stderr_bytes += bytes;
+    stderr_bytes.append(data, size);
+    written = size;
     return true;
   }
+  const std::string bytes(data, size);
   stdout_chunks.push_back(bytes);
   const std::size_t n = write_count_++;
   if (n < stdout_writes.size() && !stdout_writes[n]) {
     last_error_ = write_error;
     return false;
   }
-  stdout_bytes += bytes;
+  written = std::min(size, stdout_write_limit);
+  stdout_bytes.append(data, written);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #define QUORVEL_TESTS_FAKE_OS_H_
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,6 +46,9 @@ class FakeOs : public Os {
   // Answers for successive writes to standard output; past the end, true.
   std::vector<bool> stdout_writes;
   uint32_t write_error = 112;  // ERROR_DISK_FULL
+  // Successful writes to standard output take at most this many bytes.
+  std::size_t stdout_write_limit = SIZE_MAX;
+  uint32_t link_error = 183;  // ERROR_ALREADY_EXISTS, when a link is refused
   int filter_answer = kExceptionExecuteHandler;
 
   // --- What happened.
@@ -71,9 +75,11 @@ class FakeOs : public Os {
                   const CodePage& page) override;
   Handle StdHandle(StdStream stream) override;
   FileType FileTypeOf(Handle handle) override;
-  bool Write(Handle handle, const char* data, std::size_t size) override;
+  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override;
   uint32_t LastError() override { return last_error_; }
   void Close(Handle handle) override;
+  // "text of N".
+  std::string ErrorText(uint32_t code) override { return "text of " + std::to_string(code); }
   OsExceptionRoute RouteOsExceptions(OsExceptionRoute next) override;
   int ExceptionFilter(const RunTimeFailure& failure) override;
   std::string ToOem(std::string_view text) override;

@@ -75,11 +75,12 @@ class FaultingOs final : public Os {
   }
   Handle StdHandle(StdStream stream) override { return real_.StdHandle(stream); }
   FileType FileTypeOf(Handle handle) override { return real_.FileTypeOf(handle); }
-  bool Write(Handle handle, const char* data, std::size_t size) override {
-    return real_.Write(handle, data, size);
+  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override {
+    return real_.Write(handle, data, size, written);
   }
   uint32_t LastError() override { return real_.LastError(); }
   void Close(Handle handle) override { real_.Close(handle); }
+  std::string ErrorText(uint32_t code) override { return real_.ErrorText(code); }
   OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
     return real_.RouteOsExceptions(route);
   }

@@ -226,17 +226,19 @@ class DefaultFailureHandlerTest(WineCase):
         here = windows_name(self.dir).encode()
         self.make_file("a.txt")
         expected = block(here + b"\\a.txt", here + b"\\a_HardLink1.txt") + b"create... ng.\r\n"
+        access = b"quorvel: access violation (exception C0000005); no link was made\r\n"
         rows = [
-            ("access violation", "access@link", False),
-            ("stack overflow", "stack@link", False),
-            ("access violation, debugged: the filter is not asked", "access@link", True),
+            ("access violation", "access@link", False, access),
+            ("stack overflow", "stack@link", False,
+             b"quorvel: exception C00000FD; no link was made\r\n"),
+            ("access violation, debugged: the filter is not asked", "access@link", True, access),
         ]
-        for what, fault, debug in rows:
+        for what, fault, debug, error in rows:
             with self.subTest(what):
                 run = self.launch(b"q a.txt", program=OPTIONS.probe, debug=debug,
                                   env={"QUORVEL_PROBE_FAULT": fault})
                 self.assertEqual(run.stdout, expected)
-                self.assertEqual(run.stderr, b"")
+                self.assertEqual(run.stderr, error)
                 self.assertEqual(run.code, 95)
                 self.assertIsNone(self.inode("a_HardLink1.txt"))
 
