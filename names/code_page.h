@@ -18,7 +18,7 @@ class Os;
 class CodePage {
  public:
   // Single-byte: no lead bytes, every byte a character.
-  CodePage() = default;
+  CodePage() {}  // user-provided, so that a const CodePage may be default-made
 
   // The reading of the system's answers: `double_byte` as
   // GetSystemMetrics(SM_DBCSENABLED) != 0, `bounds` as the twelve LeadByte
