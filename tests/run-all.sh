@@ -30,6 +30,10 @@ echo "== win32: the end-to-end table against quorvel.exe under Wine"
     QUORVEL_PLATFORM=wine build/native/tests/e2e/quorvel_e2e_tests
 )
 
+echo "== release: dist/ by packaging/release.sh; installed, unpacked and run"
+bash packaging/release.sh
+QUORVEL_WINEPREFIX=$PWD/build/win32/wineprefix bash tests/release/release_test.sh
+
 echo "== sanitize: every native test under ASan + UBSan"
 build_and_test sanitize
 

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what every suite of tests/run-all.sh needs on Debian 12 (root or
+# sudo only when something is missing). README's test command and .ci/run:
+#   bash tests/setup.sh && bash tests/run-all.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source packaging/apt.sh
+
+# wine32, for the Windows build's tests.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+fi
+
+# The native suites (GoogleTest, clang and its sanitizer runtimes for the
+# sanitize and fuzz presets, strace for the stress tests) and the release
+# checks (pefile reads the exe's resources; unzip, groff for the man page).
+install_missing --no-install-recommends \
+  cmake make g++ googletest python3 clang libclang-rt-14-dev strace \
+  python3-pefile unzip groff-base
+
+# The Windows build: MinGW-w64 for i686, Wine (32-bit) to run it, and the
+# Japanese locale whose code page 932 the Windows-only tests need. With
+# Wine's recommended libraries: the suites have only been proven with them
+# installed, though a console program may need few of them.
+install_missing g++-mingw-w64-i686 wine wine32:i386 locales
+if ! locale -a | grep -qix 'ja_JP.utf8'; then
+  as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen \
+    || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
+fi

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""quorvel.exe carries its identity: resources_test.py EXE VERSION
+
+Reads the executable as Windows would (python3-pefile): the version
+resource must give VERSION (CMake's project version) in both its numbers
+and its strings, with every field Explorer shows filled in; the manifest
+must ask for the caller's rights and list Windows Vista to 11, and must not
+carry the settings that would change what the tool does (activeCodePage,
+longPathAware).
+"""
+import sys
+import xml.etree.ElementTree as ET
+
+import pefile
+
+RT_VERSION, RT_MANIFEST = 16, 24
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+}
+# Manifest elements that change the process: the ANSI code page, and
+# names past MAX_PATH.
+FORBIDDEN = {"activeCodePage", "longPathAware"}
+
+
+def local(tag):
+    return tag.rsplit("}", 1)[-1]
+
+
+def version_failures(pe, version):
+    failures = []
+    numbers = [int(n) for n in version.split(".")] + [0]
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        return ["no version resource"]
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    for what, ms, ls in (("FileVersion", fixed.FileVersionMS, fixed.FileVersionLS),
+                         ("ProductVersion", fixed.ProductVersionMS, fixed.ProductVersionLS)):
+        got = [ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF]
+        if got != numbers[:4]:
+            failures.append(f"fixed {what} {got}, expected {numbers[:4]}")
+    strings = {}
+    for info in getattr(pe, "FileInfo", [[]])[0]:
+        if info.Key == b"StringFileInfo":
+            for table in info.StringTable:
+                strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+    expected = {
+        "FileVersion": version,
+        "ProductVersion": version,
+        "CompanyName": "the quorvel authors",
+        "ProductName": "quorvel",
+        "OriginalFilename": "quorvel.exe",
+        "InternalName": "quorvel",
+    }
+    for key, value in expected.items():
+        if strings.get(key) != value:
+            failures.append(f"{key} is {strings.get(key)!r}, expected {value!r}")
+    for key in ("FileDescription", "LegalCopyright"):
+        if not strings.get(key):
+            failures.append(f"{key} is empty")
+    if "the quorvel authors" not in strings.get("LegalCopyright", ""):
+        failures.append("LegalCopyright does not name the quorvel authors")
+    return failures
+
+
+def manifest_failures(pe):
+    manifests = []
+    directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for kind in directory.entries if directory else []:
+        if kind.id != RT_MANIFEST:
+            continue
+        for name in kind.directory.entries:
+            for language in name.directory.entries:
+                data = language.data.struct
+                manifests.append((name.id, pe.get_data(data.OffsetToData, data.Size)))
+    # Resource 1 is the one the loader reads for a program; a second one
+    # would be ignored or would make the loader fail.
+    if [i for i, _ in manifests] != [1]:
+        return [f"manifest resources {[i for i, _ in manifests]}, expected exactly [1]"]
+    root = ET.fromstring(manifests[0][1])
+    failures = []
+    levels = [e.get("level") for e in root.iter() if local(e.tag) == "requestedExecutionLevel"]
+    if levels != ["asInvoker"]:
+        failures.append(f"requestedExecutionLevel {levels}, expected ['asInvoker']")
+    ids = {e.get("Id").lower() for e in root.iter() if local(e.tag) == "supportedOS"}
+    if ids != SUPPORTED_OS:
+        failures.append(f"supportedOS missing {sorted(SUPPORTED_OS - ids)}, "
+                        f"unexpected {sorted(ids - SUPPORTED_OS)}")
+    for e in root.iter():
+        if local(e.tag) in FORBIDDEN:
+            failures.append(f"manifest sets {local(e.tag)}")
+    return failures
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: resources_test.py EXE VERSION")
+    exe, version = sys.argv[1:]
+    pe = pefile.PE(exe)
+    failures = version_failures(pe, version) + manifest_failures(pe)
+    for failure in failures:
+        print(f"{exe}: {failure}")
+    if not failures:
+        print(f"{exe}: version {version}, manifest asInvoker, Vista to 11")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
