@@ -45,6 +45,9 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// What fills a pipe held full for the child (Stdout::kNonBlockingPipe).
+constexpr char kFillerByte = '#';
+
 void MakePipe(Descriptor& read_end, Descriptor& write_end) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");
@@ -117,8 +120,12 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& op
 
 ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& options) {
   if (command.empty()) throw std::invalid_argument("RunCommand: no command");
-  const bool to_file =
-      options.stdout_to == Stdout::kFile || options.stdout_to == Stdout::kRefusingFile;
+  const bool limited = options.stdout_to == Stdout::kRefusingFile ||
+                       options.stdout_to == Stdout::kLimitedFile;
+  const bool to_file = options.stdout_to == Stdout::kFile || limited;
+  const bool held_pipe = options.stdout_to == Stdout::kNonBlockingPipe;
+  const rlim_t size_limit =
+      options.stdout_to == Stdout::kLimitedFile ? options.file_size_limit : 0;
   if (to_file && options.stdout_path.empty()) {
     throw std::invalid_argument("RunCommand: standard output to a file without a stdout_path");
   }
@@ -167,6 +174,25 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   MakePipe(out_read, out_write);
   MakePipe(err_read, err_write);
   MakePipe(setup_read, setup_write);
+  // The flag is on the open pipe, so the child's descriptor 1 has it too. A
+  // small pipe keeps the filler small; where it cannot shrink, it is filled
+  // all the same.
+  std::size_t filler = 0;
+  if (held_pipe) {
+    fcntl(out_write.get(), F_SETPIPE_SZ, 4096);
+    if (fcntl(out_write.get(), F_SETFL, O_NONBLOCK) != 0) Fail("fcntl O_NONBLOCK");
+    const std::string chunk(4096, kFillerByte);
+    for (;;) {
+      const ssize_t n = write(out_write.get(), chunk.data(), chunk.size());
+      if (n > 0) {
+        filler += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        break;
+      } else if (!(n < 0 && errno == EINTR)) {
+        Fail("fill the pipe");
+      }
+    }
+  }
 
   const pid_t child = fork();
   if (child < 0) Fail("fork");
@@ -184,10 +210,12 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
     if (dup2(stdin_file.get(), STDIN_FILENO) < 0) fail(SetupFailure::kStdin, 0);
     switch (options.stdout_to) {
       case Stdout::kPipe:
+      case Stdout::kNonBlockingPipe:
         if (dup2(out_write.get(), STDOUT_FILENO) < 0) fail(SetupFailure::kStdout, 0);
         break;
       case Stdout::kFile:
       case Stdout::kRefusingFile:
+      case Stdout::kLimitedFile:
       case Stdout::kDevFull:
         if (dup2(stdout_file.get(), STDOUT_FILENO) < 0) fail(SetupFailure::kStdout, 0);
         break;
@@ -200,11 +228,12 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
     } else if (dup2(err_write.get(), STDERR_FILENO) < 0) {
       fail(SetupFailure::kStderr, 0);
     }
-    if (options.stdout_to == Stdout::kRefusingFile) {
-      const struct rlimit none = {0, 0};
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      if (setrlimit(RLIMIT_FSIZE, &none) != 0 || sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
+    if (limited) {
+      const struct rlimit limit = {size_limit, size_limit};
+      struct sigaction disposition {};
+      disposition.sa_handler = options.file_size_signal_default ? SIG_DFL : SIG_IGN;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+          sigaction(SIGXFSZ, &disposition, nullptr) != 0) {
         fail(SetupFailure::kLimit, 0);
       }
     }
@@ -241,13 +270,17 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   std::string* sinks[2] = {&run.out, &run.err};
   bool at_end[2] = {false, false};
   for (int fd : fds) fcntl(fd, F_SETFL, O_NONBLOCK);
-  const auto drain = [&] {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(options.timeout_seconds);
+  const auto drain_at = held_pipe ? start + options.drain_after : start;
+  // Standard output is left alone while the pipe is held full.
+  const auto holding = [&] { return std::chrono::steady_clock::now() < drain_at; };
+  const auto drain = [&](bool hold) {
     for (int i = 0; i < 2; ++i) {
+      if (i == 0 && hold && holding()) continue;
       if (!at_end[i]) at_end[i] = Drain(fds[i], *sinks[i]);
     }
   };
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   // The child's exit wakes the poll through a pidfd where the kernel gives
   // one; elsewhere the poll wakes now and then to look.
   Descriptor exit_watch;
@@ -256,15 +289,23 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   for (;;) {
     pollfd polls[3];
     nfds_t count = 0;
+    const bool held = holding();
     for (int i = 0; i < 2; ++i) {
-      if (!at_end[i]) polls[count++] = {fds[i], POLLIN, 0};
+      if (!at_end[i] && !(i == 0 && held)) polls[count++] = {fds[i], POLLIN, 0};
     }
-    const bool pipes_open = count > 0;
+    const bool pipes_open = count > 0 || held;
     if (exit_watch.get() >= 0) polls[count++] = {exit_watch.get(), POLLIN, 0};
     // Without a pidfd and with both pipes at end of file, only the exit is
-    // left to see, and it follows at once.
-    poll(polls, count, exit_watch.get() >= 0 ? 1000 : pipes_open ? 50 : 1);
-    drain();
+    // left to see, and it follows at once. A held pipe is looked at again
+    // when its time comes.
+    int wait_ms = exit_watch.get() >= 0 ? 1000 : pipes_open ? 50 : 1;
+    if (held) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          drain_at - std::chrono::steady_clock::now());
+      wait_ms = std::min<int>(wait_ms, static_cast<int>(left.count()) + 1);
+    }
+    poll(polls, count, wait_ms);
+    drain(true);
     const pid_t waited = waitpid(child, &wait_status, WNOHANG);
     if (waited == child) break;
     if (waited < 0 && errno != EINTR) Fail("waitpid");
@@ -276,7 +317,7 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
       break;
     }
   }
-  drain();  // what the child wrote just before it exited
+  drain(false);  // what the child wrote just before it exited
 
   if (WIFSIGNALED(wait_status)) {
     run.signal = WTERMSIG(wait_status);
@@ -285,6 +326,8 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
     run.status = WEXITSTATUS(wait_status);
   }
   if (to_file) run.out = ReadFile(options.stdout_path);
+  // A pipe gives back bytes in the order they went in: the filler first.
+  if (held_pipe) run.out.erase(0, std::min(filler, run.out.size()));
   return run;
 }
 

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,10 +28,16 @@ std::vector<std::string> ToolCommand();
 // Where the child's standard output goes.
 enum class Stdout {
   kPipe,          // captured into ToolRun::out
+  // A pipe the child gets with O_NONBLOCK set and full: the runner fills it
+  // before the start and reads nothing until ToolOptions::drain_after has
+  // passed. ToolRun::out holds what the child wrote, after the filler.
+  kNonBlockingPipe,
   kFile,          // ToolOptions::stdout_path, created or emptied; read back into out
   kRefusingFile,  // the same, under RLIMIT_FSIZE 0 with SIGXFSZ ignored: every
                   // write fails (EFBIG). Under Wine the wineserver must run
                   // already, or it would inherit the limit.
+  kLimitedFile,   // the same with the limit at ToolOptions::file_size_limit
+                  // bytes: a write that would pass it stops there, the next fails
   kDevFull,       // /dev/full: every write fails (ENOSPC)
   kClosed,        // no descriptor 1 at all
 };
@@ -40,7 +48,14 @@ struct ToolOptions {
   // test's own.
   std::vector<std::string> cwd;
   Stdout stdout_to = Stdout::kPipe;
-  std::string stdout_path;  // for kFile and kRefusingFile
+  std::string stdout_path;  // for kFile, kRefusingFile and kLimitedFile
+  std::size_t file_size_limit = 0;  // for kLimitedFile, in bytes
+  // For kRefusingFile and kLimitedFile: SIGXFSZ left at its default, so that
+  // a write past the limit ends the child unless it ignores the signal itself.
+  bool file_size_signal_default = false;
+  // For kNonBlockingPipe: how long the full pipe is left unread. Long enough
+  // for the child to reach its first write, Wine's start-up included.
+  std::chrono::milliseconds drain_after{1000};
   // Standard error is captured into ToolRun::err unless this is set.
   bool close_stderr = false;
   // Runs the command under strace when set, logging into this file every

@@ -15,10 +15,13 @@
 //   {R}  the root, parent of {W}                Z:\tmp\qe2e-XXXXXX\r
 //   {P}  the current directory as POSIX has it  /tmp/qe2e-XXXXXX/r/w
 //   {L}  a name stem long enough that the name block passes 128 bytes
+// and, on standard error, what the system says on the platform (kSystemSays):
+//   {efbig} {enospc}      the error numbers of a file too large, a full device
+//   {eexist} {enoent}     the reason given for a refused link, with its number
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -32,11 +35,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The failure report expected on standard error, by the system error code
-// it names on each platform.
-struct IoError {
-  int native;
-  int wine;
+// What the system says on each platform, as a placeholder of the table.
+struct SystemSays {
+  const char* place;
+  const char* native;  // errno and strerror
+  const char* wine;    // Windows codes and FormatMessageA, as Wine answers
+};
+
+const SystemSays kSystemSays[] = {
+    {"{efbig}", "27", "31"},
+    {"{enospc}", "28", "112"},
+    {"{eexist}", "File exists (error 17)", "File already exists (error 183)"},
+    {"{enoent}", "No such file or directory (error 2)", "Path not found (error 3)"},
 };
 
 // A row that is known to come out differently on one platform.
@@ -48,16 +58,19 @@ struct Differs {
 struct Case {
   const char* name;
   // Made before the run, relative to the current directory: "x/" is a
-  // directory, anything else a file whose content is its own name.
+  // directory, "x -> y" a symbolic link to y, anything else a file whose
+  // content is its own name.
   std::vector<std::string> files;
   std::vector<std::string> args;
   Stdout out = Stdout::kPipe;
-  // Exact bytes; unread for /dev/full and a closed descriptor.
+  std::size_t limit = 0;        // for Stdout::kLimitedFile, in bytes
+  bool signal_default = false;  // SIGXFSZ left at its default for a limited file
+  // Exact bytes; unread for /dev/full and a closed descriptor. A limited
+  // file holds the part of them that fits.
   std::string report;
   int status = 0;
-  // The failure report on standard error, "quorvel: I/O error N" with the
-  // platform's N; empty standard error when unset.
-  std::optional<IoError> failure;
+  // Standard error, line by line, each ending in CR LF; nothing when empty.
+  std::vector<std::string> error;
   // The one new name expected on disk, and the file it must be a link of.
   const char* link = nullptr;
   const char* link_of = nullptr;
@@ -132,7 +145,14 @@ const std::vector<Case> kCases = {
      .files = {"a.txt", "b/"},
      .args = {"a.txt", "b"},
      .report = Report(R"({W}\a.txt)", R"({W}\b)", kRefused),
-     .status = 99},
+     .status = 99,
+     .error = {"quorvel: cannot create the link: {eexist}"}},
+    {.name = "new_link_in_a_missing_directory_is_refused",
+     .files = {"a.txt"},
+     .args = {"a.txt", R"(nodir\b.txt)"},
+     .report = Report(R"({W}\a.txt)", R"({W}\nodir\b.txt)", kRefused),
+     .status = 99,
+     .error = {"quorvel: cannot create the link: {enoent}"}},
     {.name = "created",
      .files = {"a.txt"},
      .args = {"a.txt", "b.txt"},
@@ -181,7 +201,8 @@ const std::vector<Case> kCases = {
      .files = {"file.txt", "file_HardLink1.txt/"},
      .args = {"file.txt"},
      .report = Report(R"({W}\file.txt)", R"({W}\file_HardLink1.txt)", kRefused),
-     .status = 99},
+     .status = 99,
+     .error = {"quorvel: cannot create the link: {eexist}"}},
 
     // --- Names with a drive part are used as typed.
     {.name = "absolute_name_on_drive_z",
@@ -252,6 +273,15 @@ const std::vector<Case> kCases = {
      .link = "sub/a_HardLink1.txt",
      .link_of = "sub/a.txt"},
 
+    // The link call follows a symbolic link, as the existence check does:
+    // the new name is a second name of the file, not of the symbolic link.
+    {.name = "symbolic_link_as_org_link_links_its_target",
+     .files = {"a.txt", "sub/", "sl -> a.txt"},
+     .args = {"sl", R"(sub\x)"},
+     .report = Report(R"({W}\sl)", R"({W}\sub\x)", kCreated),
+     .link = "sub/x",
+     .link_of = "a.txt"},
+
     // --- Argument intake.
     {.name = "empty_first_argument_is_dropped",
      .files = {"a.txt"},
@@ -285,32 +315,87 @@ const std::vector<Case> kCases = {
      .args = {"missing.txt"},
      .out = Stdout::kRefusingFile,
      .report = "",
-     .status = 2},
+     .status = 2,
+     .error = {"quorvel: the report is incomplete: I/O error {efbig}"}},
     {.name = "refusing_file_fails_the_creation_stage",
      .files = {"a.txt"},
      .args = {"a.txt"},
      .out = Stdout::kRefusingFile,
      .report = "",
-     .status = 95},
+     .status = 95,
+     .error = {"quorvel: I/O error {efbig}; no link was made",
+               "quorvel: the report is incomplete: I/O error {efbig}"}},
+    // Natively the tool ignores SIGXFSZ itself before it writes to a file.
+    {.name = "refusing_file_with_the_file_size_signal_at_its_default",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Stdout::kRefusingFile,
+     .signal_default = true,
+     .report = "",
+     .status = 95,
+     .error = {"quorvel: I/O error {efbig}; no link was made",
+               "quorvel: the report is incomplete: I/O error {efbig}"},
+     .differs = {{"wine",
+                  "Wine leaves SIGXFSZ at its default: the first write past the limit kills "
+                  "the process (status 153), where Windows has no such signal"}}},
     {.name = "refusing_file_fails_a_long_name_block",
      .files = {"{L}.txt"},
      .args = {"{L}.txt"},
      .out = Stdout::kRefusingFile,
      .report = "",
      .status = 1,
-     .failure = IoError{EFBIG, 31}},
+     .error = {"quorvel: I/O error {efbig}"}},
+    // The name block fits in part: the write takes 50 bytes and the retry of
+    // the rest fails, which fails the write.
+    {.name = "limited_file_cuts_the_name_block_at_the_creation_stage",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Stdout::kLimitedFile,
+     .limit = 50,
+     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", "create... ng."),
+     .status = 95,
+     .error = {"quorvel: I/O error {efbig}; no link was made",
+               "quorvel: the report is incomplete: I/O error {efbig}"}},
+    // 82 bytes: the name block (72 in this layout) and "create... ", written
+    // whole before the link; only the outcome line is lost, at exit.
+    {.name = "limited_file_loses_only_the_outcome_line",
+     .files = {"a.txt"},
+     .args = {"a.txt", "b.txt"},
+     .out = Stdout::kLimitedFile,
+     .limit = 82,
+     .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kCreated),
+     .error = {"quorvel: the report is incomplete: I/O error {efbig}"},
+     .link = "b.txt",
+     .link_of = "a.txt"},
+    // The pipe is full when the tool starts and is read only after a pause:
+    // the write waits, whether at the creation stage or at a full buffer in
+    // the name block.
+    {.name = "full_non_blocking_pipe_is_waited_on",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Stdout::kNonBlockingPipe,
+     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kCreated),
+     .link = "a_HardLink1.txt",
+     .link_of = "a.txt"},
+    {.name = "full_non_blocking_pipe_is_waited_on_in_a_long_name_block",
+     .files = {"{L}.txt"},
+     .args = {"{L}.txt"},
+     .out = Stdout::kNonBlockingPipe,
+     .report = Report(R"({W}\{L}.txt)", R"({W}\{L}_HardLink1.txt)", kCreated),
+     .link = "{L}_HardLink1.txt",
+     .link_of = "{L}.txt"},
     {.name = "dev_full_fails_the_first_line",
      .files = {"a.txt"},
      .args = {"a.txt"},
      .out = Stdout::kDevFull,
      .status = 1,
-     .failure = IoError{ENOSPC, 112}},
+     .error = {"quorvel: I/O error {enospc}"}},
     {.name = "closed_stdout_fails_the_first_line",
      .files = {"a.txt"},
      .args = {"a.txt"},
      .out = Stdout::kClosed,
      .status = 1,
-     .failure = IoError{105, 105},
+     .error = {"quorvel: I/O error 105"},
      .differs = {{"wine",
                   "Wine reuses a closed descriptor 1 for its own files, so the program gets a "
                   "standard output handle that opens but cannot be written: status 95"}}},
@@ -346,6 +431,9 @@ class E2eTest : public ::testing::TestWithParam<Case> {
                {"{R}", WindowsName(root_.string())},
                {"{P}", posix},
                {"{L}", "a_name_long_enough_to_take_the_name_block_past_128_bytes"}};
+    for (const SystemSays& says : kSystemSays) {
+      places_.emplace_back(says.place, Platform() == "wine" ? says.wine : says.native);
+    }
     // The short-report rows rely on a name block under 128 bytes.
     ASSERT_LE(Expand("{W}").size(), 40u) << "temporary directory too long: " << posix;
   }
@@ -369,6 +457,11 @@ class E2eTest : public ::testing::TestWithParam<Case> {
 
   void MakeFiles(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
+      const std::size_t arrow = file.find(" -> ");
+      if (arrow != std::string::npos) {
+        fs::create_symlink(Expand(file.substr(arrow + 4)), cwd_ / Expand(file.substr(0, arrow)));
+        continue;
+      }
       const fs::path path = cwd_ / Expand(file);
       if (file.back() == '/') {
         fs::create_directories(path);
@@ -379,15 +472,18 @@ class E2eTest : public ::testing::TestWithParam<Case> {
     }
   }
 
-  // Runs the tool with `args` in the current directory, its standard output
-  // sent where `out` says (a file beside the root), standard error captured.
-  ToolRun Run(const std::vector<std::string>& args, Stdout out) {
+  // Runs the tool with the row's arguments in the current directory, its
+  // standard output sent where the row says (a file beside the root),
+  // standard error captured.
+  ToolRun Run(const Case& c) {
     std::vector<std::string> expanded;
-    for (const std::string& arg : args) expanded.push_back(Expand(arg));
+    for (const std::string& arg : c.args) expanded.push_back(Expand(arg));
     ToolOptions options;
     options.cwd = {cwd_.string()};
-    options.stdout_to = out;
+    options.stdout_to = c.out;
     options.stdout_path = (base_ / "stdout").string();
+    options.file_size_limit = c.limit;
+    options.file_size_signal_default = c.signal_default;
     ToolRun run = RunTool(expanded, options);
     if (run.timed_out) ADD_FAILURE() << "timed out";
     if (run.signal != 0) ADD_FAILURE() << "ended by signal " << run.signal;
@@ -408,11 +504,6 @@ std::string ProgramError(std::string error) {
   return std::regex_replace(error, announcement, "$1");
 }
 
-// The one line of the failure report, naming the system's error code.
-void ExpectFailureReport(const std::string& error, int code) {
-  EXPECT_EQ(error, "quorvel: I/O error " + std::to_string(code) + "\r\n");
-}
-
 TEST_P(E2eTest, Run) {
   const Case& c = GetParam();
   for (const Differs& d : c.differs) {
@@ -421,18 +512,17 @@ TEST_P(E2eTest, Run) {
   MakeFiles(c.files);
   const Tree before = Snapshot(root_.string());
 
-  const ToolRun run = Run(c.args, c.out);
+  const ToolRun run = Run(c);
 
   EXPECT_EQ(run.status, c.status);
   if (c.out != Stdout::kDevFull && c.out != Stdout::kClosed) {
-    EXPECT_EQ(run.out, Expand(c.report));
+    std::string report = Expand(c.report);
+    if (c.out == Stdout::kLimitedFile) report.resize(std::min(report.size(), c.limit));
+    EXPECT_EQ(run.out, report);
   }
-  const std::string error = ProgramError(run.err);
-  if (c.failure) {
-    ExpectFailureReport(error, Platform() == "wine" ? c.failure->wine : c.failure->native);
-  } else {
-    EXPECT_EQ(error, "");
-  }
+  std::string error;
+  for (const std::string& line : c.error) error += Expand(line) + "\r\n";
+  EXPECT_EQ(ProgramError(run.err), error);
 
   // Every name that was there is the same file with the same content, and
   // the only new name is the expected link.

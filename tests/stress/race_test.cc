@@ -151,6 +151,9 @@ TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
     const std::string block_head = "org: " + WindowsName(org) + "\r\nnew: ";
     const std::map<int, std::string> last_lines = {
         {0, "create... ok.\r\n"}, {3, "ng. NewLink Exists.\r\n"}, {99, "create... ng.\r\n"}};
+    // A name taken between the checks and the link call: the system's reason.
+    const std::map<int, std::string> errors = {
+        {0, ""}, {3, ""}, {99, "quorvel: cannot create the link: File exists (error 17)\r\n"}};
     std::map<int, int> seen;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRuns && std::chrono::steady_clock::now() - start < kTimeLimit; ++i) {
@@ -160,7 +163,7 @@ TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
       ++seen[run.status];
       SCOPED_TRACE("run " + std::to_string(i) + ", status " + std::to_string(run.status));
       ASSERT_TRUE(last_lines.count(run.status)) << run.out << run.err;
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.err, errors.at(run.status));
 
       bool report_matches = false;
       for (const std::string& name : row.new_names) {
