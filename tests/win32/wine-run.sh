@@ -35,6 +35,18 @@ if [[ ! -f $WINEPREFIX/.quorvel-ready ]]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
-# Keep one server up between the many short runs of a test suite.
-wineserver -p30 2>/dev/null || true  # fails when one is running already
+# Keep one server up between the many short runs of a test suite. The first
+# program of a server's life also starts Wine's own resident programs
+# (services.exe, winedevice.exe, ...), which keep that program's standard
+# error open until the server exits. ctest waits for the end of a test's
+# output, so the test that happened to start them would last until then,
+# 30 s after the last program. So whoever starts the server starts them too,
+# with nothing of a test's open; the lock keeps other runs out until they
+# are up.
+(
+  flock 9
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then  # fails when one is running
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.server.lock"
 exec wine "$exe" "$@"
