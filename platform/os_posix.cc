@@ -186,8 +186,7 @@ class PosixOs final : public Os {
     char text[256] = "";
     // strerror_r answers the text (GNU) or fills `text` (XSI), as the C
     // library has it.
-    const char* answer = ErrorTextOf(strerror_r(static_cast<int>(code), text, sizeof text), text);
-    return answer;
+    return ErrorTextOf(strerror_r(static_cast<int>(code), text, sizeof text), text);
   }
 
   // --- Failures and exit

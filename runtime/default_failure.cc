@@ -6,10 +6,6 @@
 
 namespace quorvel {
 
-std::string FailureReport(const RunTimeFailure& failure) {
-  return "quorvel: " + failure.Describe();
-}
-
 void WriteErrorLine(Os& os, std::string_view text) {
   std::string line = os.ToOem("quorvel: " + std::string(text));
   line += "\r\n";

@@ -21,10 +21,6 @@ struct ProcessEnd {
   bool write_out = true;
 };
 
-// The line written to standard error for `failure`, before the OEM
-// conversion and the CR LF:  EInOutError(112) => "quorvel: I/O error 112"
-std::string FailureReport(const RunTimeFailure& failure);
-
 // Writes "quorvel: " + text, CharToOem'd and ending in CR LF, to standard
 // error; what that write answers changes nothing.
 void WriteErrorLine(Os& os, std::string_view text);
@@ -33,8 +29,8 @@ void WriteErrorLine(Os& os, std::string_view text);
 //    exception code with nothing to write out.
 // 2. Flushes standard output and makes an output test; a failure of that
 //    flush is reported instead.
-// 3. Writes the report, CharToOem'd and ending in CR LF, to standard error,
-//    ignoring the answer.
+// 3. Writes the report with WriteErrorLine:
+//    EInOutError(112) => "quorvel: I/O error 112"
 // 4. Answers status 1, written out.
 ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure);
 

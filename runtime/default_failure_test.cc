@@ -33,9 +33,17 @@ TEST(DefaultFailureTest, AFailedFlushIsReportedInstead) {
 }
 
 TEST(DefaultFailureTest, NamesOperatingSystemExceptionsByTheirCode) {
-  EXPECT_EQ(FailureReport(OsException(OsException::kAccessViolation)),
-            "quorvel: access violation (exception C0000005)");
-  EXPECT_EQ(FailureReport(OsException(0xC00000FD)), "quorvel: exception C00000FD");
+  const std::pair<uint32_t, const char*> rows[] = {
+      {OsException::kAccessViolation, "oem(quorvel: access violation (exception C0000005))\r\n"},
+      {0xC00000FD, "oem(quorvel: exception C00000FD)\r\n"},
+  };
+  for (const auto& [code, report] : rows) {
+    SCOPED_TRACE(report);
+    FakeOs os;
+    ConsoleTextFile out(os);
+    HandleUnhandledFailure(os, out, OsException(code));
+    EXPECT_EQ(os.stderr_bytes, report);
+  }
 }
 
 TEST(DefaultFailureTest, ADecliningFilterEndsTheRunSilently) {
