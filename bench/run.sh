@@ -37,15 +37,13 @@ if ((${#need[@]} + ${#wine_need[@]})); then
     ((${#need[@]} == 0)) || { echo "bench: missing ${need[*]}; run as root to install" >&2; exit 2; }
     wine_missing="not installed (${wine_need[*]}), and not root to install it"
   else
-    export DEBIAN_FRONTEND=noninteractive
-    say "installing ${need[*]} ${wine_need[*]}"
+    source packaging/apt.sh
+    # Before the one `apt-get update` that install_missing makes.
     if ((${#wine_need[@]})); then dpkg --add-architecture i386; fi
-    apt-get update -qq
-    if ((${#need[@]})); then
-      apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-    fi
+    # Its "installing" line is for people: standard output is the table's.
+    install_missing --no-install-recommends "${need[@]}" >&2
     if ((${#wine_need[@]})); then
-      apt-get install -y -qq --no-install-recommends "${wine_need[@]}" >/dev/null ||
+      install_missing --no-install-recommends "${wine_need[@]}" >&2 ||
         wine_missing="could not be installed (${wine_need[*]})"
     fi
   fi
