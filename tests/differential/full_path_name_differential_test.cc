@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,15 +172,14 @@ class FullPathNameDifferentialTest : public testing::Test {
   // Asks the probe under Wine about every name, in order.
   static std::vector<Answer> AskWine(const std::string& directory,
                                      const std::vector<CorpusName>& corpus) {
-    {
-      std::ofstream names(work_ + "/names.txt", std::ios::binary);
-      for (const CorpusName& entry : corpus) names << entry.name << '\n';
-    }
+    std::string names;
+    for (const CorpusName& entry : corpus) names += entry.name + '\n';
+    tests::WriteFile(work_ + "/names.txt", names);
     const ToolRun probe =
         RunUnderPrefix({g_wine, g_probe, directory, "names.txt", "answers.txt"}, work_, prefix_);
     EXPECT_EQ(probe.status, 0) << "probe under Wine: " << Said(probe);
-    std::ifstream in(work_ + "/answers.txt", std::ios::binary);
-    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (probe.status != 0) return {};
+    const std::string all = tests::ReadFile(work_ + "/answers.txt");
     std::vector<Answer> answers;
     std::size_t start = 0;
     while (start < all.size()) {
