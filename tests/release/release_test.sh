@@ -13,7 +13,7 @@
 # QUORVEL_WINEPREFIX names the Wine prefix to use (default: the release
 # build tree's own).
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 root=$PWD
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
