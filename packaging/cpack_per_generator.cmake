@@ -1,6 +1,12 @@
 # Read by cpack once for each package it makes: which install components go
-# into it. The .deb gets the compressed man page and the Debian copyright
-# file; the archives get the plain man page (POSIX) and README and LICENSE.
+# into it. The .deb gets the compressed man page and the Debian files; the
+# archives get the plain man page (POSIX), README, LICENSE and CHANGELOG.
+if(DEFINED CPACK_INSTALLED_DIRECTORIES)
+  # Only CPackSourceConfig.cmake sets this: a source package would be the
+  # working tree as it stands, build trees included. `git archive` makes
+  # the source of a commit (README, "Install and release").
+  message(FATAL_ERROR "quorvel has no CPack source package; use git archive")
+endif()
 set(dir "${CPACK_QUORVEL_BINARY_DIR}")
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(components tool deb)

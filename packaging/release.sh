@@ -1,29 +1,63 @@
 #!/usr/bin/env bash
 # Builds the release and writes it into dist/:
-#   quorvel-VERSION-win32.zip            quorvel.exe, README.md, LICENSE, CHANGELOG.md
-#   quorvel-VERSION-linux-x86_64.tar.gz  the static binary, the man page, README, LICENSE
-#   quorvel_VERSION_amd64.deb            /usr/bin/quorvel, the man page, the copyright file
+#   quorvel-VERSION-win32.zip            quorvel-VERSION-win32/: quorvel.exe, README.md,
+#                                        LICENSE, CHANGELOG.md
+#   quorvel-VERSION-linux-x86_64.tar.gz  quorvel-VERSION-linux-x86_64/: bin/quorvel (static),
+#                                        the man page, README, LICENSE, CHANGELOG
+#   quorvel_VERSION-1_amd64.deb          /usr/bin/quorvel, the man page, README, the
+#                                        changelogs, the copyright file
 #   SHA256SUMS                           over the three
-# It needs what the quick start needs, and MinGW-w64 for the zip
-# (tests/setup.sh installs both). The version is project()'s in CMakeLists.txt.
+# It needs what the quick start needs, and MinGW-w64 and python3 for the zip
+# (tests/setup.sh installs them). The version is project()'s in
+# CMakeLists.txt, as CMake gives it. Every package's time is the last
+# commit's (SOURCE_DATE_EPOCH, unless set), so two runs on one commit give
+# the same bytes.
+#   QUORVEL_MAINTAINER="Name <address>"  the .deb's maintainer; the build
+#                                        tree keeps it, and without one
+#                                        this warns
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+warn() { echo "release.sh: warning: $*" >&2; }
 
-for preset in release release-win32; do
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) \
+    || { echo "release.sh: not a git checkout; set SOURCE_DATE_EPOCH" >&2; exit 1; }
+fi
+export SOURCE_DATE_EPOCH
+if [[ -n $(git status --porcelain 2>/dev/null) ]]; then
+  warn "the tree has uncommitted changes: this is not the release of commit $(git rev-parse --short HEAD)"
+fi
+
+# The build trees: the native one (tarball, .deb), then one per Windows
+# edition (a zip each).
+native=release
+windows=(release-win32)
+
+maintainer=()
+[[ -z ${QUORVEL_MAINTAINER+set} ]] || maintainer=("-DQUORVEL_MAINTAINER=$QUORVEL_MAINTAINER")
+cmake --preset "$native" "${maintainer[@]}" >/dev/null
+for preset in "${windows[@]}"; do
   cmake --preset "$preset" >/dev/null
+done
+for preset in "$native" "${windows[@]}"; do
   cmake --build --preset "$preset" -j "$jobs" >/dev/null
 done
+cache=build/$native/CMakeCache.txt
+[[ -n $(sed -n 's/^QUORVEL_MAINTAINER:STRING=//p' "$cache") ]] \
+  || warn "no maintainer for the .deb (lintian: malformed-contact); set QUORVEL_MAINTAINER=\"Name <address>\""
 
-rm -rf dist build/release/packages build/release-win32/packages
+rm -rf dist
 mkdir dist
-for tree in build/release build/release-win32; do
+for preset in "$native" "${windows[@]}"; do
+  tree=build/$preset
+  rm -rf "$tree/packages"
   (cd "$tree" && cpack -B packages >/dev/null)
   find "$tree/packages" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' -o -name '*.deb' \) \
     -exec cp {} dist/ \;
 done
 (cd dist && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cache")
 echo "quorvel $version in dist/:"
 ls -l dist

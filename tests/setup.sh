@@ -18,6 +18,10 @@ install_missing --no-install-recommends \
   cmake make g++ googletest python3 clang libclang-rt-14-dev strace \
   python3-pefile unzip groff-base
 
+# More release checks: mandoc lints the man page, lintian the .deb, file
+# tells the Linux binary's kind (a static PIE).
+install_missing --no-install-recommends mandoc lintian file
+
 # The Windows build: MinGW-w64 for i686, Wine (32-bit) to run it, and the
 # Japanese locale whose code page 932 the Windows-only tests need. With
 # Wine's recommended libraries: the suites have only been proven with them

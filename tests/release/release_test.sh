@@ -3,27 +3,31 @@
 #   - dist/ holds the four files, and SHA256SUMS checks;
 #   - `cmake --install` into a fresh prefix gives the tool, the texts and the
 #     man page, and the installed tool makes a link;
+#   - the man page passes mandoc -Tlint and groff, and has its sections;
+#   - the Linux binary is a static PIE with full RELRO and no .comment;
 #   - the tarball and the .deb hold what they should, and the binary from
 #     each (unpacked, not installed) makes a link;
-#   - the .deb's control fields;
-#   - the zip's quorvel.exe carries its version and manifest, imports only
+#   - the .deb's control fields, its changelogs, and lintian;
+#   - each zip's quorvel.exe carries its version and manifest, imports only
 #     what every Windows has, and passes smoke.cmd under Wine.
 # QUORVEL_WINEPREFIX names the Wine prefix to use (default: the release
 # build tree's own).
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 root=$PWD
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# The version as CMake has it from project(), in the tree release.sh built.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "no version in build/release"; exit 1; }
-grep -Eq "^project\(quorvel VERSION $version[ )]" CMakeLists.txt \
-  || fail "build/release has version $version, CMakeLists.txt another"
 arch=$(dpkg --print-architecture)
-zip=quorvel-$version-win32.zip
+deb_version=$version-1
+editions=(win32)  # the Windows zips, quorvel-VERSION-EDITION.zip
+zips=()
+for edition in "${editions[@]}"; do zips+=("quorvel-$version-$edition.zip"); done
 tgz=quorvel-$version-linux-$(uname -m).tar.gz
-deb=quorvel_${version}_$arch.deb
+deb=quorvel_${deb_version}_$arch.deb
 
 tmp=$(mktemp -d /tmp/quorvel-release-test.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
@@ -52,37 +56,63 @@ expect_links() {  # WHAT BINARY
 }
 
 echo "-- dist/ and its checksums"
-expect_listing dist/ "$(printf '%s\n' SHA256SUMS "$zip" "$tgz" "$deb" | sort)" "$(ls dist | sort)"
+expect_listing dist/ "$(printf '%s\n' SHA256SUMS "${zips[@]}" "$tgz" "$deb" | sort)" "$(ls dist | sort)"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
-[[ $(awk '{print $2}' dist/SHA256SUMS | sort) == "$(printf '%s\n' "$zip" "$tgz" "$deb" | sort)" ]] \
-  || fail "SHA256SUMS does not cover exactly the three packages"
+[[ $(awk '{print $2}' dist/SHA256SUMS | sort) == "$(printf '%s\n' "${zips[@]}" "$tgz" "$deb" | sort)" ]] \
+  || fail "SHA256SUMS does not cover exactly the packages"
 
 echo "-- cmake --install into a fresh prefix"
 cmake --install build/release --prefix "$tmp/prefix" >/dev/null || fail "cmake --install"
-expect_listing "the prefix" "$(printf '%s\n' bin/quorvel share/doc/quorvel/LICENSE \
-  share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
+expect_listing "the prefix" "$(printf '%s\n' bin/quorvel share/doc/quorvel/CHANGELOG.md \
+  share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
   "$(cd "$tmp/prefix" && find . -type f | listing)"
 expect_links "installed bin/quorvel" "$tmp/prefix/bin/quorvel"
-warnings=$(groff -man -ww -z "$tmp/prefix/share/man/man1/quorvel.1" 2>&1)
-[[ -z $warnings ]] || fail "man page: $warnings"
-grep -q "^\.TH QUORVEL 1 .*quorvel $version" "$tmp/prefix/share/man/man1/quorvel.1" \
-  || fail "man page does not give version $version"
+
+echo "-- the man page"
+man=$tmp/prefix/share/man/man1/quorvel.1
+warnings=$(groff -man -ww -z "$man" 2>&1)
+[[ -z $warnings ]] || fail "man page, groff: $warnings"
+warnings=$(mandoc -Tlint "$man" 2>&1)
+[[ -z $warnings ]] || fail "man page, mandoc -Tlint: $warnings"
+grep -q "^\.TH QUORVEL 1 .*quorvel $version" "$man" || fail "man page does not give version $version"
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS ENVIRONMENT "SEE ALSO"; do
+  grep -q "^\.SH \"\?$section\"\?\$" "$man" || fail "man page: no section $section"
+done
+text=$(mandoc -Tascii "$man" | sed $'s/.\b//g')  # no overstrikes
+for phrase in base_HardLinkN.ext 'link(2)' LC_CTYPE /usr/share/doc/quorvel/README.md; do
+  grep -qF -- "$phrase" <<<"$text" || fail "man page: '$phrase' is not in its text"
+done
+
+echo "-- the Linux binary"
+binary=$tmp/prefix/bin/quorvel
+file -b "$binary" | grep -q 'static-pie linked' || fail "bin/quorvel is not a static PIE: $(file -b "$binary")"
+readelf -d "$binary" | grep -q '(FLAGS) *BIND_NOW' || fail "bin/quorvel: no BIND_NOW"
+readelf -d "$binary" | grep -q '(FLAGS_1) *Flags: NOW PIE' || fail "bin/quorvel: no FLAGS_1 NOW PIE"
+readelf -lW "$binary" | grep -q GNU_RELRO || fail "bin/quorvel: no RELRO segment"
+readelf -lW "$binary" | grep -q 'Requesting program interpreter' && fail "bin/quorvel is not static"
+readelf -SW "$binary" | grep -qF ' .comment ' && fail "bin/quorvel has a .comment section"
 
 echo "-- $tgz"
 top=quorvel-$version-linux-$(uname -m)
-expect_listing "$tgz" "$(printf "$top/%s\n" bin/quorvel share/doc/quorvel/LICENSE \
-  share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" "$(tar -tzf "dist/$tgz" | listing)"
+expect_listing "$tgz" "$(printf "$top/%s\n" bin/quorvel share/doc/quorvel/CHANGELOG.md \
+  share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
+  "$(tar -tzf "dist/$tgz" | listing)"
+[[ -z $(tar -tvzf "dist/$tgz" | awk '$2 != "0/0"') ]] || fail "$tgz: members not owned by 0/0"
 mkdir "$tmp/tgz" && tar -C "$tmp/tgz" -xzf "dist/$tgz"
-readelf -l "$tmp/tgz/$top/bin/quorvel" | grep -q 'Requesting program interpreter' \
-  && fail "$tgz: bin/quorvel is not static"
+file -b "$tmp/tgz/$top/bin/quorvel" | grep -q 'static-pie linked' || fail "$tgz: bin/quorvel is not a static PIE"
 expect_links "$tgz bin/quorvel" "$tmp/tgz/$top/bin/quorvel"
-cmp -s LICENSE "$tmp/tgz/$top/share/doc/quorvel/LICENSE" || fail "$tgz: LICENSE differs"
+for text in README.md LICENSE CHANGELOG.md; do
+  cmp -s "$text" "$tmp/tgz/$top/share/doc/quorvel/$text" || fail "$tgz: $text differs from the source"
+done
+mkdir "$tmp/local" && tar -xzf "dist/$tgz" --strip-components=1 -C "$tmp/local"
+expect_links "$tgz unpacked as README says" "$tmp/local/bin/quorvel"
 
 echo "-- $deb"
-expect_listing "$deb" "$(printf '%s\n' usr/bin/quorvel usr/share/doc/quorvel/copyright \
-  usr/share/man/man1/quorvel.1.gz | sort)" \
+expect_listing "$deb" "$(printf 'usr/%s\n' bin/quorvel share/doc/quorvel/README.md \
+  share/doc/quorvel/changelog.Debian.gz share/doc/quorvel/changelog.gz \
+  share/doc/quorvel/copyright share/lintian/overrides/quorvel share/man/man1/quorvel.1.gz | sort)" \
   "$(dpkg-deb -c "dist/$deb" | awk '{print $6}' | listing)"
-fields=(Package=quorvel "Version=$version" "Architecture=$arch" Section=utils)
+fields=(Package=quorvel "Version=$deb_version" "Architecture=$arch" Section=utils)
 for field in "${fields[@]}"; do
   got=$(dpkg-deb -f "dist/$deb" "${field%%=*}")
   [[ $got == "${field#*=}" ]] || fail "$deb: ${field%%=*} is '$got', expected '${field#*=}'"
@@ -93,28 +123,44 @@ done
 [[ $(dpkg-deb -f "dist/$deb" Description | wc -l) -ge 2 ]] || fail "$deb: no long description"
 dpkg-deb -x "dist/$deb" "$tmp/deb"
 expect_links "$deb /usr/bin/quorvel" "$tmp/deb/usr/bin/quorvel"
+cmp -s "$tmp/deb/usr/bin/quorvel" "$tmp/tgz/$top/bin/quorvel" || fail "$deb: the binary is not the tarball's"
 gzip -dc "$tmp/deb/usr/share/man/man1/quorvel.1.gz" | cmp -s - "$tmp/tgz/$top/share/man/man1/quorvel.1" \
   || fail "$deb: the man page is not the gzip of the tarball's"
+gzip -dc "$tmp/deb/usr/share/doc/quorvel/changelog.gz" | cmp -s - CHANGELOG.md \
+  || fail "$deb: changelog.gz is not the gzip of CHANGELOG.md"
+[[ $(gzip -dc "$tmp/deb/usr/share/doc/quorvel/changelog.Debian.gz" | head -1) == \
+   "quorvel ($deb_version) unstable; urgency=medium" ]] || fail "$deb: changelog.Debian.gz is not of $deb_version"
+cmp -s README.md "$tmp/deb/usr/share/doc/quorvel/README.md" || fail "$deb: README.md differs from the source"
+# No error or warning, but the address that a maintainer brings: without
+# one (QUORVEL_MAINTAINER), the Maintainer field is malformed.
+suppress=()
+[[ $(dpkg-deb -f "dist/$deb" Maintainer) == *'<'*@*'>' ]] || suppress=(--suppress-tags malformed-contact)
+if ! report=$(lintian --fail-on error,warning "${suppress[@]}" "dist/$deb" 2>&1); then
+  fail "$deb: lintian: $report"
+fi
 grep -q '^License: Expat' "$tmp/deb/usr/share/doc/quorvel/copyright" \
   && grep -q 'Permission is hereby granted' "$tmp/deb/usr/share/doc/quorvel/copyright" \
   || fail "$deb: the copyright file does not carry the licence"
 
-echo "-- $zip"
-top=quorvel-$version-win32
-expect_listing "$zip" "$(printf "$top/%s\n" bin/quorvel.exe README.md LICENSE CHANGELOG.md | sort)" \
-  "$(unzip -Z1 "dist/$zip" | listing)"
-unzip -q "dist/$zip" -d "$tmp/zip"
-for text in README.md LICENSE CHANGELOG.md; do
-  cmp -s "$text" "$tmp/zip/$top/$text" || fail "$zip: $text differs from the source"
-done
-exe=$tmp/zip/$top/bin/quorvel.exe
-/usr/bin/python3 tests/win32/resources_test.py "$exe" "$version" || fail "$zip: resources"
-bash tests/win32/import_table_test.sh i686-w64-mingw32-objdump "$exe" >/dev/null \
-  || fail "$zip: import table"
 export QUORVEL_WINEPREFIX=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}
 wine_name() { local p=Z:$1; echo "${p//\//\\}"; }
-tests/win32/wine-run.sh cmd /c "$(wine_name "$root/tests/win32/smoke.cmd")" "$(wine_name "$exe")" \
-  || fail "$zip: smoke.cmd under Wine"
+for edition in "${editions[@]}"; do
+  zip=quorvel-$version-$edition.zip
+  echo "-- $zip"
+  top=quorvel-$version-$edition
+  expect_listing "$zip" "$(printf "$top/%s\n" quorvel.exe README.md LICENSE CHANGELOG.md | sort)" \
+    "$(unzip -Z1 "dist/$zip" | listing)"
+  unzip -q "dist/$zip" -d "$tmp/$edition"
+  for text in README.md LICENSE CHANGELOG.md; do
+    cmp -s "$text" "$tmp/$edition/$top/$text" || fail "$zip: $text differs from the source"
+  done
+  exe=$tmp/$edition/$top/quorvel.exe
+  /usr/bin/python3 tests/win32/resources_test.py "$exe" "$version" || fail "$zip: resources"
+  bash tests/win32/import_table_test.sh i686-w64-mingw32-objdump "$exe" >/dev/null \
+    || fail "$zip: import table"
+  tests/win32/wine-run.sh cmd /c "$(wine_name "$root/tests/win32/smoke.cmd")" "$(wine_name "$exe")" \
+    || fail "$zip: smoke.cmd under Wine"
+done
 
 if ((failures)); then
   echo "release: $failures failed"
