@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "runtime/run_time_failure.h"
@@ -116,12 +117,12 @@ TEST(ConsoleTextFileTest, WriteReportLineRaisesAfterTheLineEnd) {
 TEST(ConsoleTextFileTest, AFailedOpeningRecords105AndStoresNothing) {
   struct Row {
     const char* what;
-    Handle handle;
+    std::optional<Handle> handle;
     FileType type;
     std::vector<std::string> log;
   };
   const Row rows[] = {
-      {"invalid handle", kInvalidHandle, FileType::kDisk, {}},
+      {"no handle", std::nullopt, FileType::kDisk, {}},
       {"unknown type", FakeOs::kStdout, FileType::kUnknown, {"type 1", "close 1"}},
   };
   for (const Row& row : rows) {

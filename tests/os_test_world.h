@@ -2,8 +2,8 @@
 // layer to one contract: FakeWorld over FakeOs, RealWorld over RealOs in a
 // fresh temporary directory (made and named through the platform's own
 // API, in os_posix_test.cc or os_win32_test.cc).
-#ifndef QUORVEL_PLATFORM_OS_TEST_WORLD_H_
-#define QUORVEL_PLATFORM_OS_TEST_WORLD_H_
+#ifndef QUORVEL_TESTS_OS_TEST_WORLD_H_
+#define QUORVEL_TESTS_OS_TEST_WORLD_H_
 
 #include <string>
 
@@ -61,4 +61,4 @@ class RealWorld : public World {
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_PLATFORM_OS_TEST_WORLD_H_
+#endif  // QUORVEL_TESTS_OS_TEST_WORLD_H_
