@@ -1,9 +1,11 @@
 // The fake and the real layer held to the same expectations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/os.h"
 #include "tests/os_test_world.h"
@@ -75,6 +77,62 @@ TYPED_TEST(OsContractTest, FullNamesAnswerOnlyWhatFits) {
   EXPECT_EQ(os.FullPathName(longest + "n"), std::nullopt);
   EXPECT_EQ(os.FullPathName(this->Name(std::string(300, 'n'))), std::nullopt);
   EXPECT_EQ(os.FullPathName(""), std::nullopt);
+}
+
+TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
+  Os& os = this->world_.os();
+  struct Seen {
+    FileType type = FileType::kUnknown;
+    WriteAnswer answer;
+  };
+  const FileType kinds[] = {FileType::kChar, FileType::kDisk, FileType::kPipe};
+  std::vector<Seen> seen;
+  for (FileType kind : kinds) {
+    this->world_.SetStandardOutput(kind);
+    Seen one;
+    if (const std::optional<Handle> handle = os.StdHandle(StdStream::kOutput)) {
+      one.type = os.FileTypeOf(*handle);
+      one.answer = os.Write(*handle, "x");
+    }
+    seen.push_back(one);
+  }
+  // Back to the test's own before anything is reported there.
+  this->world_.RestoreStandardOutput();
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(static_cast<int>(kinds[i]));
+    EXPECT_EQ(seen[i].type, kinds[i]);
+    EXPECT_EQ(seen[i].answer.error, 0u);
+    EXPECT_EQ(seen[i].answer.written, 1u);
+  }
+}
+
+TYPED_TEST(OsContractTest, AWriteThatCannotBeDoneSaysWhy) {
+  Os& os = this->world_.os();
+  const std::pair<const char*, std::optional<Handle>> rows[] = {
+      {"full device", this->world_.FullDevice()},
+      {"pipe without a reader", this->world_.PipeWithoutReader()},
+  };
+  for (const auto& [what, handle] : rows) {
+    SCOPED_TRACE(what);
+    if (!handle) {
+      std::printf("[   NOTE   ] no %s here\n", what);
+      continue;
+    }
+    const WriteAnswer answer = os.Write(*handle, "x");
+    EXPECT_NE(answer.error, 0u);
+    EXPECT_EQ(answer.written, 0u);
+    EXPECT_NE(os.ErrorText(answer.error), "");
+  }
+}
+
+TYPED_TEST(OsContractTest, AShortWriteTakesAtLeastOneByte) {
+  const std::string bytes(64 * 1024, 'w');
+  const std::optional<Handle> handle = this->world_.ShortWriter(bytes.size());
+  if (!handle) GTEST_SKIP() << "no short write can be made to happen here";
+  const WriteAnswer answer = this->world_.os().Write(*handle, bytes);
+  EXPECT_EQ(answer.error, 0u);
+  EXPECT_GE(answer.written, 1u);
+  EXPECT_LT(answer.written, bytes.size());
 }
 
 }  // namespace

@@ -154,5 +154,26 @@ TEST(ConsoleTextFileTest, TheShutDownWriteOutRecordsButRaisesNothing) {
   EXPECT_EQ(out.recorded_error(), 112u);
 }
 
+// An Os that answers a write with neither a byte nor an error, which no
+// layer does: WriteAll fails at once instead of calling again for ever.
+class NothingWrittenOs : public FakeOs {
+ public:
+  WriteAnswer Write(Handle, std::string_view) override {
+    ++calls;
+    return {};
+  }
+  int calls = 0;
+};
+
+TEST(ConsoleTextFileTest, AWriteOfNothingIsAFailure) {
+  NothingWrittenOs os;
+  EXPECT_EQ(WriteAll(os, FakeOs::kStdout, "abc"), ConsoleTextFile::kNothingWritten);
+  EXPECT_EQ(os.calls, 1);
+  ConsoleTextFile out(os);
+  out.Write("x");
+  out.Flush();
+  EXPECT_EQ(TestedError(out), ConsoleTextFile::kNothingWritten);
+}
+
 }  // namespace
 }  // namespace quorvel

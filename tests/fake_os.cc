@@ -54,7 +54,9 @@ std::optional<Handle> FakeOs::StdHandle(StdStream stream) {
 
 FileType FakeOs::FileTypeOf(Handle handle) {
   log.push_back("type " + std::to_string(handle));
-  return handle == kStderr ? FileType::kChar : stdout_type;
+  if (handle == kStderr || handle == kFullDevice) return FileType::kChar;
+  if (handle == kPipeWithoutReader) return FileType::kPipe;
+  return stdout_type;
 }
 
 WriteAnswer FakeOs::Write(Handle handle, std::string_view bytes) {
@@ -62,6 +64,8 @@ WriteAnswer FakeOs::Write(Handle handle, std::string_view bytes) {
     stderr_bytes.append(bytes);
     return {bytes.size(), 0};
   }
+  if (handle == kFullDevice) return {0, 112};        // ERROR_DISK_FULL
+  if (handle == kPipeWithoutReader) return {0, 232};  // ERROR_NO_DATA
   stdout_chunks.emplace_back(bytes);
   const std::size_t n = write_count_++;
   if (n < stdout_writes.size() && !stdout_writes[n]) return {0, write_error};

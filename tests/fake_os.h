@@ -22,6 +22,10 @@ class FakeOs : public Os {
  public:
   static constexpr Handle kStdout = 1;
   static constexpr Handle kStderr = 2;
+  // A character device that refuses every write (ERROR_DISK_FULL), and a
+  // pipe whose reader has gone (ERROR_NO_DATA).
+  static constexpr Handle kFullDevice = 3;
+  static constexpr Handle kPipeWithoutReader = 4;
 
   // What the fake's Exit raises, so that a test sees the status a fault's
   // route ended the run with.
