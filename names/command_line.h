@@ -1,4 +1,5 @@
-// Cutting a raw Windows command line into items.
+// Cutting a raw Windows command line into items: a pure rule of the names
+// floor, which the Win32 layer calls down into with the system's line.
 //
 // - Before each item, bytes 1..32 and pairs of touching double quotes are
 //   skipped, repeatedly.
