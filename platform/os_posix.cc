@@ -219,12 +219,16 @@ class PosixOs final : public Os {
     handler_->OnOsException(OsException(code));
   }
 
-  // signal(2) by sigaction, which is async-signal-safe.
+  // signal(2) as the C library makes it (BSD semantics), by sigaction,
+  // which is async-signal-safe.
   static void SetDisposition(int signal_number, void (*disposition)(int)) {
     struct sigaction action {};
     action.sa_handler = disposition;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
+    sigaddset(&action.sa_mask, signal_number);
+    struct sigaction previous;
+    sigaction(signal_number, &action, &previous);
   }
 
   // A reader that went away, or a file grown past the file-size limit, is
