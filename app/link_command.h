@@ -1,8 +1,9 @@
-// The run of the tool: `quorvel OrgLink [CreateLink]`.
+// The run of the tool: `quorvel OrgLink [CreateLink]`. The top floor: entry,
+// the driver, the two names of a run (link_names) and the start-up wiring.
 //
 // Prints "org: " OrgLink, "new: " NewLink and an empty line; checks, in this
 // order, the drive, OrgLink and NewLink; creates the link; prints the outcome
-// and answers its status:
+// and answers its status (names/exit_status.h):
 //
 //   no argument                    usage banner                    1
 //   drive parts differ             "C:" != "D:"                    4
@@ -15,36 +16,31 @@
 #ifndef QUORVEL_APP_LINK_COMMAND_H_
 #define QUORVEL_APP_LINK_COMMAND_H_
 
-#include <cstdint>
+#include "names/code_page.h"
+#include "names/exit_status.h"
+#include "runtime/default_failure.h"
 
 namespace quorvel {
 
-class CodePage;
-class ConsoleTextFile;
 class Os;
+class Process;
 
-enum ExitStatus : uint32_t {
-  kLinked = 0,
-  kUsageOrFailure = 1,
-  kOrgLinkNotFound = 2,
-  kNewLinkExists = 3,
-  kDriveMismatch = 4,
-  kCreationFailed = 95,
-  kLinkRefused = 99,
-};
+// The run's code page, made from what the Os reports:
+//   {double-byte, 81 9F E0 FC 0 0 ...} => lead bytes 81..9F and E0..FC
+CodePage LoadLeadByteSet(Os& os);
 
-// The whole command over `out`, with names read in `page`; answers the
-// outcome's status. The creation stage catches every run-time failure raised
-// in it (95); one raised anywhere else propagates to the caller as a
-// RunTimeFailure, or, for an operating-system exception, takes the route the
-// caller set.
-ExitStatus RunLinkCommand(Os& os, const CodePage& page, ConsoleTextFile& out);
+// The whole command over the process's standard output, with names read in
+// `page`; answers the outcome. The creation stage ends every run-time
+// failure raised in it, caught or an operating-system exception alike, with
+// 95; one raised anywhere else propagates to the caller as a RunTimeFailure,
+// or, for an operating-system exception, ends the run through the process.
+ProcessEnd RunLinkCommand(Process& process, const CodePage& page);
 
-// The process up to its exit: start-up (the code page, operating-system
-// exceptions routed to the default failure handler), RunLinkCommand, the
-// default failure handler for whatever it lets through, and the shut-down's
-// write-out. Answers the status to exit with.
-uint32_t RunProcess(Os& os);
+// The process up to its exit: start-up (the code page; the process, which
+// routes operating-system exceptions to the default failure handler),
+// RunLinkCommand, the default failure handler for whatever it lets through,
+// and the shut-down's write-out. Answers the status to exit with.
+ExitStatus RunProcess(Os& os);
 
 }  // namespace quorvel
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,19 @@ struct Work {
     os.AddFile("C:\\work\\b.txt", "B");
     os.AddDirectory("C:\\work\\d");
   }
+  // The status the run answers, or the one an operating-system exception's
+  // route ended it with.
   uint32_t Run(std::vector<std::string> arguments) {
     os.arguments = std::move(arguments);
-    return RunProcess(os);
+    try {
+      return RunProcess(os);
+    } catch (const FakeOs::Exited& exit) {
+      exited = true;
+      return exit.status;
+    }
   }
   FakeOs os;
+  bool exited = false;
 };
 
 class LinkCommandTest : public ::testing::Test {
@@ -81,7 +90,7 @@ TEST_F(LinkCommandTest, EveryOutcomeHasItsReportAndStatus) {
     EXPECT_EQ(fresh.os.stdout_bytes, row.report);
     // Only a refused link says more, and only to people.
     EXPECT_EQ(fresh.os.stderr_bytes,
-              row.status == 99 ? "oem(quorvel: cannot create the link: text of 183 (error 183))\r\n"
+              row.status == 99 ? "quorvel: cannot create the link: text of 183 (error 183)\r\n"
                                : "");
   }
 }
@@ -107,16 +116,71 @@ TEST_F(LinkCommandTest, AFailedOkOnAConsoleEndsWith95AndTheLink) {
   EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
   EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
   EXPECT_TRUE(Exists("C:\\work\\c.txt"));
-  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 112; the link was made)\r\n");
+  EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
 }
 
-TEST_F(LinkCommandTest, AnOperatingSystemExceptionWhileLinkingEndsWith95) {
-  os_.during_link = [] { throw OsException(OsException::kAccessViolation); };
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
-  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
-  EXPECT_FALSE(Exists("C:\\work\\c.txt"));
-  EXPECT_EQ(os_.stderr_bytes,
-            "oem(quorvel: access violation (exception C0000005); no link was made)\r\n");
+// A fault ends the run through the process's route, where it is raised:
+// inside the creation stage as a caught failure there does, elsewhere
+// through the default failure handler.
+TEST_F(LinkCommandTest, AnOperatingSystemExceptionEndsTheRunWhereItIsRaised) {
+  const OsException fault(OsException::kAccessViolation);
+  const std::string names = Block("C:\\work\\a.txt", "C:\\work\\c.txt");
+  struct Row {
+    const char* what;
+    bool while_linking;
+    FileType stdout_type;
+    std::vector<bool> stdout_writes;
+    std::string stdout_bytes, stderr_bytes;
+    uint32_t status;
+  };
+  const Row rows[] = {
+      {"while linking", true, FileType::kDisk, {}, names + "create... ng.\r\n",
+       "quorvel: access violation (exception C0000005); no link was made\r\n", 95},
+      // On a console each line is written out: the names, "create... ", then "ng.".
+      {"while linking, and the closing ng. fails", true, FileType::kChar,
+       {true, true, true, true, false}, names + "create... ", "quorvel: I/O error 112\r\n", 1},
+      {"while resolving a name", false, FileType::kDisk, {}, "",
+       "quorvel: access violation (exception C0000005)\r\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Work work;
+    work.os.stdout_type = row.stdout_type;
+    work.os.stdout_writes = row.stdout_writes;
+    if (row.while_linking) {
+      work.os.during_link = [&] { work.os.RaiseOsException(fault); };
+    } else {
+      work.os.full_path = [&](std::string_view) -> std::optional<std::string> {
+        work.os.RaiseOsException(fault);
+      };
+    }
+    EXPECT_EQ(work.Run({"a.txt", "c.txt"}), row.status);
+    EXPECT_TRUE(work.exited);
+    EXPECT_EQ(work.os.stdout_bytes, row.stdout_bytes);
+    EXPECT_EQ(work.os.stderr_bytes, row.stderr_bytes);
+    EXPECT_EQ(work.os.files.count("C:\\work\\c.txt"), 0u);
+    EXPECT_EQ(work.os.route, nullptr);  // the process gave the route back
+  }
+}
+
+TEST_F(LinkCommandTest, ACaughtFailureAndAFaultEndTheCreationStageAlike) {
+  // The "ok." write fails on a console (caught), or a fault follows the link.
+  Work caught;
+  caught.os.stdout_type = FileType::kChar;
+  caught.os.stdout_writes = {true, true, true, true, false};
+  Work faulted;
+  faulted.os.stdout_type = FileType::kChar;
+  faulted.os.during_link = [&] {
+    faulted.os.AddFile("C:\\work\\c.txt", "A");  // the link is made, then the fault
+    faulted.os.RaiseOsException(OsException(OsException::kAccessViolation));
+  };
+  EXPECT_EQ(caught.Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_EQ(faulted.Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_EQ(caught.os.stdout_bytes, faulted.os.stdout_bytes);
+  EXPECT_EQ(caught.os.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
+  // The fault came before the fake's own link: the stage did not see one made.
+  EXPECT_EQ(faulted.os.stderr_bytes,
+            "quorvel: access violation (exception C0000005); no link was made\r\n");
 }
 
 TEST_F(LinkCommandTest, ShortWritesAreFollowedByTheRest) {
@@ -137,8 +201,8 @@ TEST_F(LinkCommandTest, AFailedRetryOfAShortWriteIsTheFailure) {
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stdout_bytes, "org: C:");
   EXPECT_EQ(os_.stderr_bytes,
-            "oem(quorvel: I/O error 112; no link was made)\r\n"
-            "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
+            "quorvel: I/O error 112; no link was made\r\n"
+            "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 
 TEST_F(LinkCommandTest, AFailureWritingTheClosingNgGoesToTheDefaultHandler) {
@@ -147,7 +211,7 @@ TEST_F(LinkCommandTest, AFailureWritingTheClosingNgGoesToTheDefaultHandler) {
   os_.stdout_writes = {true, true, true, false, false};
   EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
   EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt"));
-  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 112)\r\n");
+  EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
 }
 
@@ -161,7 +225,7 @@ TEST_F(RefusingFileTest, AShortReportIsLostAndTheStatusStays) {
   EXPECT_EQ(Run({"missing.txt", "x.txt"}), 2u);
   EXPECT_EQ(os_.stdout_bytes, "");
   EXPECT_EQ(os_.stdout_chunks.size(), 1u);  // the shut-down write-out
-  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
+  EXPECT_EQ(os_.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 
 TEST_F(RefusingFileTest, TheCreationStageFailsAtItsFlush) {
@@ -171,30 +235,30 @@ TEST_F(RefusingFileTest, TheCreationStageFailsAtItsFlush) {
             (std::vector<std::string>{Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ",
                                       "ng.\r\n"}));
   EXPECT_EQ(os_.stderr_bytes,
-            "oem(quorvel: I/O error 112; no link was made)\r\n"
-            "oem(quorvel: the report is incomplete: I/O error 112)\r\n");
+            "quorvel: I/O error 112; no link was made\r\n"
+            "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 
 TEST_F(RefusingFileTest, ALongNameBlockFailsBeforeTheCreationStage) {
   const std::string org = "C:\\work\\" + std::string(120, 'o') + ".txt";
   os_.AddFile(org);
   EXPECT_EQ(Run({org, "c.txt"}), 1u);
-  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 112)\r\n");
+  EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
   for (const std::string& chunk : os_.stdout_chunks) EXPECT_EQ(chunk.find("create"), std::string::npos);
 }
 
 TEST_F(LinkCommandTest, WithoutStandardOutputTheReportGoesToStandardError) {
-  os_.stdout_handle = kInvalidHandle;
+  os_.stdout_handle = std::nullopt;
   EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
-  EXPECT_EQ(os_.stderr_bytes, "oem(quorvel: I/O error 105)\r\n");
+  EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 105\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
 }
 
 TEST_F(LinkCommandTest, StartUpLoadsTheLeadByteSet) {
-  os_.dbcs = true;
+  os_.code_page.double_byte = true;
   const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
-  std::copy(std::begin(cp932), std::end(cp932), os_.lead_bounds);
+  std::copy(std::begin(cp932), std::end(cp932), os_.code_page.lead_byte_bounds);
   os_.AddFile("C:\\work\\\x95\\.txt");  // 表.txt
   EXPECT_EQ(Run({"\x95\\.txt"}), 0u);
   EXPECT_TRUE(Exists("C:\\work\\\x95\\_HardLink1.txt"));

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/link_names.h"
 #include "names/code_page.h"
 #include "names/file_name_rules.h"
-#include "names/link_names.h"
 #include "platform/os.h"
+#include "tests/fake_os.h"
 
 namespace quorvel {
 namespace {
@@ -84,33 +85,17 @@ const NameShape kShapes[] = {
 
 constexpr std::size_t kLengths[] = {64, 128, 259};
 
-// An Os whose attribute query says "a file" for the first `taken` names of
-// each search, and nothing else: the search then costs only its own text work.
-class TakenCandidates final : public Os {
+// The fake Os, with a lookup that says "a file" for the first `taken` names
+// of each search and nothing else: the search then costs only its own text
+// work, not the fake's map.
+class TakenCandidates final : public FakeOs {
  public:
   explicit TakenCandidates(int taken) : taken_(taken) {}
   void NewSearch() { asked_ = 0; }
 
-  uint32_t FileAttributes(std::string_view, const CodePage&) override {
-    return asked_++ < taken_ ? 0x20 : kInvalidFileAttributes;
+  NameKind Lookup(std::string_view) override {
+    return asked_++ < taken_ ? NameKind::kFile : NameKind::kMissing;
   }
-
-  std::vector<std::string> CommandLineArguments(const CodePage&) override { return {}; }
-  bool DbcsEnabled() override { return false; }
-  bool LeadByteBounds(uint8_t (&)[12]) override { return false; }
-  uint32_t CurrentDirectory(char (&)[261]) override { return 0; }
-  uint32_t FullPathName(std::string_view, const CodePage&, char (&)[260]) override { return 0; }
-  bool CreateLink(std::string_view, std::string_view, const CodePage&) override { return false; }
-  Handle StdHandle(StdStream) override { return kInvalidHandle; }
-  FileType FileTypeOf(Handle) override { return FileType::kUnknown; }
-  bool Write(Handle, const char*, std::size_t, std::size_t&) override { return false; }
-  uint32_t LastError() override { return 0; }
-  std::string ErrorText(uint32_t) override { return ""; }
-  void Close(Handle) override {}
-  OsExceptionRoute RouteOsExceptions(OsExceptionRoute) override { return {}; }
-  int ExceptionFilter(const RunTimeFailure&) override { return kExceptionExecuteHandler; }
-  std::string ToOem(std::string_view text) override { return std::string(text); }
-  [[noreturn]] void Exit(uint32_t) override { __builtin_trap(); }
 
  private:
   int taken_;

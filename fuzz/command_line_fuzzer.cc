@@ -20,7 +20,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "names/code_page.h"
-#include "runtime/command_line.h"
+#include "names/command_line.h"
 
 namespace {
 

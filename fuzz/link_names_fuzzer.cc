@@ -24,7 +24,6 @@
 //   was asked and taken, it is free unless the counter stopped at its limit;
 // - the search asks at most one candidate more than there are taken names:
 //   no two candidates are made full into the same name.
-// - every name query reaches the Os with the run's code page.
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -33,10 +32,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "app/link_names.h"
 #include "names/code_page.h"
 #include "names/file_name_rules.h"
-#include "names/link_names.h"
-#include "platform/full_path_name.h"
+#include "names/full_path_name.h"
+#include "names/name_limits.h"
 #include "tests/fake_os.h"
 
 namespace {
@@ -46,24 +46,16 @@ using fuzz::FuzzInput;
 
 constexpr int32_t kLast = std::numeric_limits<int32_t>::max();
 
-// Whether two code pages read text alike: the rules must hand the Os the
-// page they were given.
-bool SamePage(const CodePage& a, const CodePage& b) {
-  if (a.double_byte() != b.double_byte()) return false;
-  for (unsigned c = 0; c < 256; ++c) {
-    if (a.IsLeadByte(static_cast<unsigned char>(c)) != b.IsLeadByte(static_cast<unsigned char>(c))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The fake file system with the code page of the run, and a bound on the
-// default-name search: distinct candidates are distinct files, so the
+// The fake file system, made with the code page of the run, and a bound on
+// the default-name search: distinct candidates are distinct files, so the
 // search never asks more than once past the taken names.
 class FuzzOs : public FakeOs {
  public:
-  explicit FuzzOs(const CodePage& run_page) : page(run_page) {}
+  FuzzOs(bool double_byte, const uint8_t (&bounds)[12])
+      : page(CodePage::FromLeadByteBounds(double_byte, bounds)) {
+    code_page.double_byte = double_byte;
+    std::memcpy(code_page.lead_byte_bounds, bounds, sizeof bounds);
+  }
 
   const CodePage page;
   bool every_name_taken = false;
@@ -77,20 +69,13 @@ class FuzzOs : public FakeOs {
   }
   void Add(const std::string& name, bool directory) { files[Full(name)] = Entry{directory, ""}; }
 
-  uint32_t FullPathName(std::string_view name, const CodePage& asked_in,
-                        char (&buffer)[260]) override {
-    FUZZ_CHECK(SamePage(asked_in, page));
-    log.push_back("full " + std::string(name));
-    return FullPathNameInto(name, cwd, page, buffer, sizeof buffer);
-  }
-  uint32_t FileAttributes(std::string_view name, const CodePage& asked_in) override {
-    FUZZ_CHECK(SamePage(asked_in, page));
-    attribute_queries.emplace_back(name);
-    FUZZ_CHECK(attribute_queries.size() <= query_limit);
-    if (every_name_taken) return 0x20;
+  NameKind Lookup(std::string_view name) override {
+    lookups.emplace_back(name);
+    FUZZ_CHECK(lookups.size() <= query_limit);
+    if (every_name_taken) return NameKind::kFile;
     const auto it = files.find(Full(name));
-    if (it == files.end()) return kInvalidFileAttributes;
-    return it->second.directory ? kFileAttributeDirectory : 0x20;
+    if (it == files.end()) return NameKind::kMissing;
+    return it->second.directory ? NameKind::kDirectory : NameKind::kFile;
   }
 };
 
@@ -140,7 +125,7 @@ void CheckResolve(FuzzOs& os, std::string_view argument, bool cwd_fails) {
 }
 
 void CheckDefaultName(FuzzOs& os, std::string_view org_link, int32_t first) {
-  os.attribute_queries.clear();
+  os.lookups.clear();
   const std::string made = MakeDefaultLinkName(os, org_link, os.page, first);
 
   const CodePage& page = os.page;
@@ -161,7 +146,7 @@ void CheckDefaultName(FuzzOs& os, std::string_view org_link, int32_t first) {
   const int32_t start = first < 1 ? 1 : first;
   FUZZ_CHECK(n >= start && n <= kLast);
 
-  const std::vector<std::string> asked = os.attribute_queries;
+  const std::vector<std::string> asked = os.lookups;
   FUZZ_CHECK(asked.size() == static_cast<std::size_t>(n - start + 1));
   for (int64_t k = start; k <= n; ++k) {
     const std::string& candidate = asked[static_cast<std::size_t>(k - start)];
@@ -214,11 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool taken_are_directories = in.Byte() & 1;
   const int32_t first = near_limit ? kLast - in.Byte() % 8 : 1;
 
-  FuzzOs os(page);
+  FuzzOs os(double_byte, bounds);
   os.every_name_taken = all_taken;
   os.query_limit = all_taken ? 8 : taken + 1;
   os.cwd = cwd;
-  if (cwd_fails) os.cwd_answer = 0;
+  os.cwd_fails = cwd_fails;
 
   CheckResolve(os, argument, cwd_fails);
   const std::string org_link = ResolveArgument(os, argument, page);

@@ -1,7 +1,5 @@
 #include "names/code_page.h"
 
-#include "platform/os.h"
-
 namespace quorvel {
 
 CodePage CodePage::FromLeadByteBounds(bool double_byte, const uint8_t (&bounds)[12]) {
@@ -20,15 +18,6 @@ CodePage CodePage::FromLeadByteBounds(bool double_byte, const uint8_t (&bounds)[
 CodePage CodePage::Cp932() {
   const uint8_t bounds[12] = {0x81, 0x9F, 0xE0, 0xFC};
   return FromLeadByteBounds(true, bounds);
-}
-
-CodePage LoadLeadByteSet(Os& os) {
-  uint8_t bounds[12] = {};
-  const bool double_byte = os.DbcsEnabled();
-  if (double_byte && !os.LeadByteBounds(bounds)) {
-    for (auto& b : bounds) b = 0;
-  }
-  return CodePage::FromLeadByteBounds(double_byte, bounds);
 }
 
 }  // namespace quorvel

@@ -1,10 +1,10 @@
 // The system's ANSI code page as the text rules see it: whether it is
 // double-byte, and which byte values begin a double-byte character.
 //
-// Made once at start-up from the system's answers (LoadLeadByteSet) and
-// handed by value to everything that reads names: the text rules, argument
-// intake, the full-name service and the POSIX layer. Nobody changes it
-// afterwards; a test makes the one it needs from a table.
+// A value: start-up (app/) makes the run's one from what the Os reports, and
+// the POSIX layer makes its own from the same report; the text rules, the
+// command-line cutter and the full name done on text are handed it. Nobody
+// changes it afterwards; a test makes the one it needs from a table.
 #ifndef QUORVEL_NAMES_CODE_PAGE_H_
 #define QUORVEL_NAMES_CODE_PAGE_H_
 
@@ -12,8 +12,6 @@
 #include <cstdint>
 
 namespace quorvel {
-
-class Os;
 
 class CodePage {
  public:
@@ -53,10 +51,6 @@ class CodePage {
   bool double_byte_ = false;
   std::bitset<256> lead_bytes_;
 };
-
-// The code page from the system (GetSystemMetrics, GetCPInfo); a failed
-// code-page query gives an empty lead-byte set.
-CodePage LoadLeadByteSet(Os& os);
 
 }  // namespace quorvel
 

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "tests/fake_os.h"
-
 namespace quorvel {
 namespace {
 
@@ -64,20 +62,6 @@ TEST(CodePageTest, StepsWholeCharacters) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.page.Next(row.text) - row.text, row.step);
   }
-}
-
-TEST(CodePageTest, StartUpAsksTheSystem) {
-  FakeOs os;
-  EXPECT_FALSE(LoadLeadByteSet(os).double_byte());
-  os.dbcs = true;
-  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
-  std::copy(std::begin(cp932), std::end(cp932), os.lead_bounds);
-  EXPECT_EQ(LeadBytes(LoadLeadByteSet(os)), LeadBytes(CodePage::Cp932()));
-  // A failed code-page query: double-byte, but no lead bytes.
-  os.cp_info_fails = true;
-  const CodePage failed = LoadLeadByteSet(os);
-  EXPECT_TRUE(failed.double_byte());
-  EXPECT_FALSE(failed.HasLeadBytes());
 }
 
 }  // namespace

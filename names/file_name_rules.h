@@ -3,8 +3,9 @@
 // Backslash separates directories, colon ends a drive, dot begins an
 // extension; slash is an ordinary byte. Where the code page is double-byte, a
 // delimiter byte that is the second byte of a character is not a delimiter.
-// Positions are 1-based; 0 means "none". Nothing here touches the system or
-// keeps state: the rules that must tell characters apart take the code page.
+// Positions are 1-based; 0 means "none". The names floor: nothing here
+// touches the system or keeps state; the rules that must tell characters
+// apart take the code page.
 #ifndef QUORVEL_NAMES_FILE_NAME_RULES_H_
 #define QUORVEL_NAMES_FILE_NAME_RULES_H_
 

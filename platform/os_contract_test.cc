@@ -1,12 +1,14 @@
 // The fake and the real layer held to the same expectations.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "names/code_page.h"
 #include "platform/os.h"
-#include "platform/os_test_world.h"
+#include "tests/os_test_world.h"
 
 namespace quorvel {
 namespace {
@@ -15,8 +17,6 @@ template <typename T>
 class OsContractTest : public ::testing::Test {
  protected:
   T world_;
-  // The code page the layer answers for, as start-up reads it.
-  const CodePage page_ = LoadLeadByteSet(world_.os());
   std::string Name(const std::string& leaf) { return world_.base() + "\\" + leaf; }
 };
 using Worlds = ::testing::Types<FakeWorld, RealWorld>;
@@ -28,26 +28,21 @@ TYPED_TEST(OsContractTest, AttributesTellFilesFromDirectories) {
   Os& os = this->world_.os();
   struct Row {
     std::string name;
-    bool found;
-    bool directory;
+    NameKind kind;
   };
   const Row rows[] = {
-      {this->Name("f.txt"), true, false},
-      {this->Name("d"), true, true},
-      {this->Name("missing"), false, false},
-      {this->Name("d\\..\\f.txt"), true, false},
-      {this->Name("missing\\..\\f.txt"), true, false},  // as typed, resolved on text
-      {this->Name("f.txt. "), true, false},
-      {this->Name("f.txt\\"), false, false},
-      {"", false, false},
+      {this->Name("f.txt"), NameKind::kFile},
+      {this->Name("d"), NameKind::kDirectory},
+      {this->Name("missing"), NameKind::kMissing},
+      {this->Name("d\\..\\f.txt"), NameKind::kFile},
+      {this->Name("missing\\..\\f.txt"), NameKind::kFile},  // as typed, resolved on text
+      {this->Name("f.txt. "), NameKind::kFile},
+      {this->Name("f.txt\\"), NameKind::kMissing},
+      {"", NameKind::kMissing},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const uint32_t attributes = os.FileAttributes(row.name, this->page_);
-    EXPECT_EQ(attributes != kInvalidFileAttributes, row.found);
-    if (row.found) {
-      EXPECT_EQ((attributes & kFileAttributeDirectory) != 0, row.directory);
-    }
+    EXPECT_EQ(os.Lookup(row.name), row.kind);
   }
 }
 
@@ -56,37 +51,88 @@ TYPED_TEST(OsContractTest, LinksAreMadeOnlyToAFreeName) {
   this->world_.MakeFile("taken.txt", "other");
   this->world_.MakeDirectory("d");
   Os& os = this->world_.os();
-  EXPECT_FALSE(os.CreateLink(this->Name("taken.txt"), this->Name("org.txt"), this->page_));
+  const OsStatus taken = os.CreateLink(this->Name("taken.txt"), this->Name("org.txt"));
   // A refusal says why, in words people can read.
-  EXPECT_NE(os.LastError(), 0u);
-  EXPECT_NE(os.ErrorText(os.LastError()), "");
-  EXPECT_FALSE(os.CreateLink(this->Name("d"), this->Name("org.txt"), this->page_));
-  EXPECT_FALSE(os.CreateLink(this->Name("x.txt"), this->Name("missing.txt"), this->page_));
-  EXPECT_FALSE(os.CreateLink(this->Name("y.txt"), this->Name("d"), this->page_));
-  EXPECT_TRUE(os.CreateLink(this->Name("new.txt"), this->Name("org.txt"), this->page_));
+  EXPECT_FALSE(taken.ok());
+  EXPECT_NE(os.ErrorText(taken.error), "");
+  for (const auto& [new_link, org_link] :
+       {std::pair<std::string, std::string>{"d", "org.txt"}, {"x.txt", "missing.txt"},
+        {"y.txt", "d"}}) {
+    SCOPED_TRACE(new_link + " <- " + org_link);
+    EXPECT_NE(os.CreateLink(this->Name(new_link), this->Name(org_link)).error, 0u);
+  }
+  EXPECT_TRUE(os.CreateLink(this->Name("new.txt"), this->Name("org.txt")).ok());
   EXPECT_EQ(this->world_.Content("new.txt"), "original");
   EXPECT_EQ(this->world_.Content("taken.txt"), "other");
   EXPECT_EQ(this->world_.Content("x.txt"), "");
 }
 
-TYPED_TEST(OsContractTest, FullNamesAnswerTheirLengthOrTheSizeNeeded) {
+TYPED_TEST(OsContractTest, FullNamesAnswerOnlyWhatFits) {
   Os& os = this->world_.os();
-  char buffer[260];
-  const std::string name = this->Name("a\\..\\b.txt");
-  const uint32_t length = os.FullPathName(name, this->page_, buffer);
-  EXPECT_EQ(std::string(buffer, length), this->Name("b.txt"));
-  const std::string too_long = this->Name(std::string(300, 'n'));
-  std::memset(buffer, '#', sizeof buffer);
-  const uint32_t answer = os.FullPathName(too_long, this->page_, buffer);
-#ifdef _WIN32
-  // Wine's ANSI call fails (0) for a name past MAX_PATH rather than giving
-  // the size it would need.
-  EXPECT_TRUE(answer == 0 || answer == too_long.size() + 1) << answer;
-#else
-  EXPECT_EQ(answer, too_long.size() + 1);
-#endif
-  EXPECT_EQ(std::string(buffer, 4), "####");
-  EXPECT_EQ(os.FullPathName("", this->page_, buffer), 0u);
+  EXPECT_EQ(os.FullPathName(this->Name("a\\..\\b.txt")), this->Name("b.txt"));
+  // 259 bytes are a full name, 260 are none.
+  const std::string base = this->Name("");
+  const std::string longest = base + std::string(259 - base.size(), 'n');
+  EXPECT_EQ(os.FullPathName(longest), longest);
+  EXPECT_EQ(os.FullPathName(longest + "n"), std::nullopt);
+  EXPECT_EQ(os.FullPathName(this->Name(std::string(300, 'n'))), std::nullopt);
+  EXPECT_EQ(os.FullPathName(""), std::nullopt);
+}
+
+TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
+  Os& os = this->world_.os();
+  struct Seen {
+    FileType type = FileType::kUnknown;
+    WriteAnswer answer;
+  };
+  const FileType kinds[] = {FileType::kChar, FileType::kDisk, FileType::kPipe};
+  std::vector<Seen> seen;
+  for (FileType kind : kinds) {
+    this->world_.SetStandardOutput(kind);
+    Seen one;
+    if (const std::optional<Handle> handle = os.StdHandle(StdStream::kOutput)) {
+      one.type = os.FileTypeOf(*handle);
+      one.answer = os.Write(*handle, "x");
+    }
+    seen.push_back(one);
+  }
+  // Back to the test's own before anything is reported there.
+  this->world_.RestoreStandardOutput();
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(static_cast<int>(kinds[i]));
+    EXPECT_EQ(seen[i].type, kinds[i]);
+    EXPECT_EQ(seen[i].answer.error, 0u);
+    EXPECT_EQ(seen[i].answer.written, 1u);
+  }
+}
+
+TYPED_TEST(OsContractTest, AWriteThatCannotBeDoneSaysWhy) {
+  Os& os = this->world_.os();
+  const std::pair<const char*, std::optional<Handle>> rows[] = {
+      {"full device", this->world_.FullDevice()},
+      {"pipe without a reader", this->world_.PipeWithoutReader()},
+  };
+  for (const auto& [what, handle] : rows) {
+    SCOPED_TRACE(what);
+    if (!handle) {
+      std::printf("[   NOTE   ] no %s here\n", what);
+      continue;
+    }
+    const WriteAnswer answer = os.Write(*handle, "x");
+    EXPECT_NE(answer.error, 0u);
+    EXPECT_EQ(answer.written, 0u);
+    EXPECT_NE(os.ErrorText(answer.error), "");
+  }
+}
+
+TYPED_TEST(OsContractTest, AShortWriteTakesAtLeastOneByte) {
+  const std::string bytes(64 * 1024, 'w');
+  const std::optional<Handle> handle = this->world_.ShortWriter(bytes.size());
+  if (!handle) GTEST_SKIP() << "no short write can be made to happen here";
+  const WriteAnswer answer = this->world_.os().Write(*handle, bytes);
+  EXPECT_EQ(answer.error, 0u);
+  EXPECT_GE(answer.written, 1u);
+  EXPECT_LT(answer.written, bytes.size());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Os on a POSIX system, answering as Windows would on a machine that Wine
-// maps: the root is drive Z:, "/home/u" reads as "Z:\home\u".
+// maps: the root is drive Z:, "/home/u" reads as "Z:\home\u". Includes only
+// os.h and what it needs below it (names/); errno becomes the answer's error
+// here, at the edge.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -17,9 +19,10 @@
 #include <optional>
 
 #include "names/code_page.h"
-#include "platform/full_path_name.h"
+#include "names/full_path_name.h"
+#include "names/name_limits.h"
 #include "platform/os.h"
-#include "runtime/run_time_failure.h"
+#include "platform/os_exception.h"
 
 namespace quorvel {
 namespace {
@@ -70,14 +73,12 @@ bool IsSingleByteLocale(const char* name) {
   return codeset == "utf8";
 }
 
-constexpr uint32_t kMaxAnsiName = 260;  // what the ANSI services convert
-
 class PosixOs final : public Os {
  public:
   PosixOs(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
   // --- Command line
-  std::vector<std::string> CommandLineArguments(const CodePage&) override {
+  std::vector<std::string> CommandLineArguments() override {
     std::vector<std::string> items;
     for (int i = 1; i < argc_; ++i) {
       if (argv_[i][0] != '\0') items.emplace_back(argv_[i]);
@@ -86,61 +87,55 @@ class PosixOs final : public Os {
   }
 
   // --- Code page
-  bool DbcsEnabled() override { return LocaleCodePage() != nullptr; }
-
-  bool LeadByteBounds(uint8_t (&bounds)[12]) override {
-    const DoubleByteCodePage* page = LocaleCodePage();
-    std::memset(bounds, 0, sizeof bounds);
-    if (page != nullptr) std::memcpy(bounds, page->bounds, sizeof bounds);
-    return true;
+  CodePageReport ReportCodePage() override {
+    CodePageReport report;
+    if (const DoubleByteCodePage* page = LocaleCodePage()) {
+      report.double_byte = true;
+      std::memcpy(report.lead_byte_bounds, page->bounds, sizeof report.lead_byte_bounds);
+    }
+    return report;
   }
 
   // --- File system
-  uint32_t CurrentDirectory(char (&buffer)[261]) override {
+  std::optional<std::string> CurrentDirectory() override {
     const std::optional<std::string>& directory = WindowsCurrentDirectory();
-    if (!directory) return 0;
-    if (directory->size() + 1 > sizeof buffer) return static_cast<uint32_t>(directory->size() + 1);
-    std::memcpy(buffer, directory->c_str(), directory->size() + 1);
-    return static_cast<uint32_t>(directory->size());
+    if (!directory || !CurrentDirectoryFits(directory->size())) return std::nullopt;
+    return directory;
   }
 
-  uint32_t FullPathName(std::string_view name, const CodePage& page,
-                        char (&buffer)[260]) override {
-    return FullPathNameInto(name, CurrentDirectoryOrRoot(), page, buffer, sizeof buffer);
+  std::optional<std::string> FullPathName(std::string_view name) override {
+    return FullNameOf(name, CurrentDirectoryOrRoot(), Page());
   }
 
-  uint32_t FileAttributes(std::string_view name, const CodePage& page) override {
+  NameKind Lookup(std::string_view name) override {
     // The default-name search asks this once per candidate: the path's
     // buffer is kept, so that a query costs the stat and a scan of the name.
-    std::string& path = attributes_path_;
+    std::string& path = lookup_path_;
     struct stat st;
-    if (name.size() > kMaxAnsiName || !ToPosixPath(name, page, &path) || stat(path.c_str(), &st) != 0) {
-      return kInvalidFileAttributes;
+    if (name.size() > kMaxAnsiName || !ToPosixPath(name, &path) || stat(path.c_str(), &st) != 0) {
+      return NameKind::kMissing;
     }
-    return S_ISDIR(st.st_mode) ? kFileAttributeDirectory : 0x20;  // ARCHIVE
+    return S_ISDIR(st.st_mode) ? NameKind::kDirectory : NameKind::kFile;
   }
 
-  bool CreateLink(std::string_view new_link, std::string_view org_link,
-                  const CodePage& page) override {
+  OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     std::string new_path, org_path;
-    if (!ToPosixPath(new_link, page, &new_path) || !ToPosixPath(org_link, page, &org_path)) {
-      last_error_ = ENOENT;  // a drive or share that does not exist here
-      return false;
+    if (!ToPosixPath(new_link, &new_path) || !ToPosixPath(org_link, &org_path)) {
+      return {ENOENT};  // a drive or share that does not exist here
     }
     // The existence check follows a symbolic link; so does the link, so
     // that the new name is the file the check found, as under Wine.
     if (linkat(AT_FDCWD, org_path.c_str(), AT_FDCWD, new_path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      last_error_ = static_cast<uint32_t>(errno);
-      return false;
+      return {static_cast<uint32_t>(errno)};
     }
-    return true;
+    return {};
   }
 
   // --- Standard handles
-  Handle StdHandle(StdStream stream) override {
+  std::optional<Handle> StdHandle(StdStream stream) override {
     const int fd = stream == StdStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
     struct stat st;
-    if (fstat(fd, &st) != 0) return kInvalidHandle;
+    if (fstat(fd, &st) != 0) return std::nullopt;
     (fd == STDOUT_FILENO ? stdout_mode_ : stderr_mode_) = st.st_mode;
     return fd;
   }
@@ -160,25 +155,20 @@ class PosixOs final : public Os {
     return FileType::kUnknown;
   }
 
-  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override {
+  WriteAnswer Write(Handle handle, std::string_view bytes) override {
     IgnoreWriteSignalsBefore(handle);
     const int fd = static_cast<int>(handle);
     for (;;) {
-      const ssize_t n = write(fd, data, size);
-      if (n > 0 || (n == 0 && size == 0)) {
-        written = static_cast<std::size_t>(n);
-        return true;
-      }
+      const ssize_t n = write(fd, bytes.data(), bytes.size());
+      if (n > 0 || (n == 0 && bytes.empty())) return {static_cast<std::size_t>(n), 0};
       if (n < 0 && errno == EINTR) continue;
       // A pipe left non-blocking by the parent: WriteFile would block until
       // the reader takes bytes, so wait for room instead of failing.
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilWritable(fd)) continue;
-      last_error_ = n == 0 ? EIO : static_cast<uint32_t>(errno);
-      return false;
+      // Nothing moved: another call would do no better.
+      return {0, n == 0 ? EIO : static_cast<uint32_t>(errno)};
     }
   }
-
-  uint32_t LastError() override { return last_error_; }
 
   void Close(Handle handle) override { close(static_cast<int>(handle)); }
 
@@ -190,9 +180,9 @@ class PosixOs final : public Os {
   }
 
   // --- Failures and exit
-  OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
-    const OsExceptionRoute previous = route_;
-    route_ = route;
+  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
+    OsExceptionHandler* const previous = handler_;
+    handler_ = handler;
     if (signals_routed_) return previous;
     signals_routed_ = true;
     struct sigaction action {};
@@ -205,25 +195,40 @@ class PosixOs final : public Os {
     return previous;
   }
 
-  int ExceptionFilter(const RunTimeFailure&) override { return kExceptionExecuteHandler; }
+  // No system filter: the report always runs.
+  bool FilterLetsReportRun(const OsException&) override { return true; }
 
-  std::string ToOem(std::string_view text) override { return std::string(text); }
+  // The console shows the text as it is.
+  void ToOem(char*) override {}
 
-  [[noreturn]] void Exit(uint32_t status) override { _exit(static_cast<int>(status)); }
+  [[noreturn]] void Exit(ExitStatus status) override { _exit(static_cast<int>(status)); }
 
  private:
+  // Only async-signal-safe work from here on: the handler's path writes
+  // with write(2) from storage made before, and ends with _exit.
   static void OnSignal(int signal_number, siginfo_t*, void*) {
-    if (route_.handler == nullptr) {
+    if (handler_ == nullptr) {
       // No route: the signal's own action, when the fault happens again.
-      signal(signal_number, SIG_DFL);
+      SetDisposition(signal_number, SIG_DFL);
       return;
     }
     uint32_t code = OsException::kAccessViolation;
     if (signal_number == SIGILL) code = OsException::kIllegalInstruction;
     if (signal_number == SIGFPE) code = OsException::kIntegerDivideByZero;
     if (signal_number == SIGBUS) code = OsException::kInPageError;
-    route_.handler(OsException(code), route_.context);
-    _exit(1);
+    handler_->OnOsException(OsException(code));
+  }
+
+  // signal(2) as the C library makes it (BSD semantics), by sigaction,
+  // which is async-signal-safe.
+  static void SetDisposition(int signal_number, void (*disposition)(int)) {
+    struct sigaction action {};
+    action.sa_handler = disposition;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, signal_number);
+    struct sigaction previous;
+    sigaction(signal_number, &action, &previous);
   }
 
   // A reader that went away, or a file grown past the file-size limit, is
@@ -238,11 +243,11 @@ class PosixOs final : public Os {
     const bool pipe_like = !mode || S_ISFIFO(*mode) || S_ISSOCK(*mode);
     const bool regular = !mode || S_ISREG(*mode);
     if (pipe_like && !broken_pipe_ignored_) {
-      signal(SIGPIPE, SIG_IGN);
+      SetDisposition(SIGPIPE, SIG_IGN);
       broken_pipe_ignored_ = true;
     }
     if (regular && !file_size_ignored_) {
-      signal(SIGXFSZ, SIG_IGN);
+      SetDisposition(SIGXFSZ, SIG_IGN);
       file_size_ignored_ = true;
     }
   }
@@ -300,7 +305,8 @@ class PosixOs final : public Os {
   }
 
   // Only drive Z: exists: "Z:\a\..\b" => "/b". Other drives and shares fail.
-  bool ToPosixPath(std::string_view name, const CodePage& page, std::string* path) {
+  bool ToPosixPath(std::string_view name, std::string* path) {
+    const CodePage& page = Page();
     // A name that is already full, as every default-name candidate is,
     // needs no rewrite.
     name_.assign(name);
@@ -328,7 +334,16 @@ class PosixOs final : public Os {
     return true;
   }
 
-  static OsExceptionRoute route_;
+  // The code page names are read in, made once from the report.
+  const CodePage& Page() {
+    if (!page_) {
+      const CodePageReport report = ReportCodePage();
+      page_ = CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds);
+    }
+    return *page_;
+  }
+
+  static OsExceptionHandler* handler_;
 
   int argc_;
   char** argv_;
@@ -343,11 +358,11 @@ class PosixOs final : public Os {
   bool file_size_ignored_ = false;
   bool signals_routed_ = false;
   std::string name_;             // ToPosixPath's full name
-  std::string attributes_path_;  // FileAttributes' path
-  uint32_t last_error_ = 0;
+  std::string lookup_path_;  // Lookup's path
+  std::optional<CodePage> page_;
 };
 
-OsExceptionRoute PosixOs::route_;
+OsExceptionHandler* PosixOs::handler_ = nullptr;
 
 }  // namespace
 

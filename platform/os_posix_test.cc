@@ -1,5 +1,4 @@
-// What only the POSIX layer shows, and the directory the shared contract
-// tests work in.
+// What only the POSIX layer shows, against the real system.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -14,47 +13,19 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
-#include "names/code_page.h"
 #include "platform/os.h"
-#include "platform/os_test_world.h"
+#include "tests/os_test_world.h"
 
 namespace quorvel {
-
-RealWorld::RealWorld() {
-  char templ[] = "/tmp/quorvel-os-XXXXXX";
-  dir_ = mkdtemp(templ);
-}
-
-RealWorld::~RealWorld() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-std::string RealWorld::base() {
-  std::string name = "Z:" + dir_;
-  for (char& c : name) c = c == '/' ? '\\' : c;
-  return name;
-}
-
-void RealWorld::MakeFile(const std::string& leaf, const std::string& content) {
-  std::ofstream(dir_ + "/" + leaf, std::ios::binary) << content;
-}
-
-void RealWorld::MakeDirectory(const std::string& leaf) { mkdir((dir_ + "/" + leaf).c_str(), 0755); }
-
-std::string RealWorld::Content(const std::string& leaf) {
-  std::ifstream in(dir_ + "/" + leaf, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 namespace {
 
 class PosixOsTest : public ::testing::Test {
  protected:
   Os& os_ = RealOs(0, nullptr);
-  std::size_t written_ = 0;
-  const CodePage page_;
 };
 
 TEST_F(PosixOsTest, TheCurrentDirectoryReadsAsDriveZ) {
@@ -62,12 +33,10 @@ TEST_F(PosixOsTest, TheCurrentDirectoryReadsAsDriveZ) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   std::string expected = "Z:" + std::string(cwd);
   for (char& c : expected) c = c == '/' ? '\\' : c;
-  char buffer[261];
-  const uint32_t length = os_.CurrentDirectory(buffer);
   if (expected.size() < 261) {
-    EXPECT_EQ(std::string(buffer, length), expected);
+    EXPECT_EQ(os_.CurrentDirectory(), expected);
   } else {
-    EXPECT_EQ(length, expected.size() + 1);
+    EXPECT_EQ(os_.CurrentDirectory(), std::nullopt);
   }
 }
 
@@ -78,11 +47,12 @@ TEST_F(PosixOsTest, OnlyDriveZExists) {
   lower[0] = 'z';
   std::string other = world.base();
   other[0] = 'C';
-  EXPECT_NE(os_.FileAttributes(lower + "\\f", page_), kInvalidFileAttributes);
-  EXPECT_EQ(os_.FileAttributes(other + "\\f", page_), kInvalidFileAttributes);
-  EXPECT_EQ(os_.FileAttributes("\\\\srv\\share" + world.dir() + "/f", page_), kInvalidFileAttributes);
-  EXPECT_FALSE(os_.CreateLink(other + "\\g", world.base() + "\\f", page_));
-  EXPECT_NE(os_.FileAttributes("Z:\\", page_), kInvalidFileAttributes);
+  EXPECT_EQ(os_.Lookup(lower + "\\f"), NameKind::kFile);
+  EXPECT_EQ(os_.Lookup(other + "\\f"), NameKind::kMissing);
+  EXPECT_EQ(os_.Lookup("\\\\srv\\share" + world.dir() + "/f"), NameKind::kMissing);
+  EXPECT_EQ(os_.CreateLink(other + "\\g", world.base() + "\\f").error,
+            static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(os_.Lookup("Z:\\"), NameKind::kDirectory);
 }
 
 TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
@@ -104,20 +74,20 @@ TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
     ASSERT_GE(fd, 0);
     dup2(fd, STDOUT_FILENO);
     close(fd);
-    const Handle handle = os_.StdHandle(StdStream::kOutput);
-    EXPECT_EQ(handle, STDOUT_FILENO);
-    EXPECT_EQ(os_.FileTypeOf(handle), row.type);
+    const std::optional<Handle> handle = os_.StdHandle(StdStream::kOutput);
+    ASSERT_EQ(handle, std::optional<Handle>(STDOUT_FILENO));
+    EXPECT_EQ(os_.FileTypeOf(*handle), row.type);
   }
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   dup2(pipe_fds[1], STDOUT_FILENO);
-  EXPECT_EQ(os_.FileTypeOf(os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
+  EXPECT_EQ(os_.FileTypeOf(*os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
   close(pipe_fds[0]);
-  EXPECT_FALSE(os_.Write(STDOUT_FILENO, "x", 1, written_));  // no reader: a failure, not a signal
-  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(EPIPE));
+  // No reader: a failure, not a signal.
+  EXPECT_EQ(os_.Write(STDOUT_FILENO, "x").error, static_cast<uint32_t>(EPIPE));
   close(pipe_fds[1]);
   close(STDOUT_FILENO);
-  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), kInvalidHandle);
+  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), std::nullopt);
   dup2(saved, STDOUT_FILENO);
   close(saved);
 }
@@ -125,8 +95,7 @@ TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
 TEST_F(PosixOsTest, AFullDeviceFailsTheWriteWithItsErrno) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  EXPECT_FALSE(os_.Write(fd, "x", 1, written_));
-  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ENOSPC));
+  EXPECT_EQ(os_.Write(fd, "x").error, static_cast<uint32_t>(ENOSPC));
   close(fd);
 }
 
@@ -145,8 +114,9 @@ TEST_F(PosixOsTest, AFullNonBlockingPipeIsWaitedOn) {
     while (read(fds[0], buffer, sizeof buffer) > 0) {
     }
   });
-  EXPECT_TRUE(os_.Write(fds[1], "late", 4, written_));
-  EXPECT_EQ(written_, 4u);
+  const WriteAnswer answer = os_.Write(fds[1], "late");
+  EXPECT_EQ(answer.error, 0u);
+  EXPECT_EQ(answer.written, 4u);
   close(fds[1]);
   reader.join();
   close(fds[0]);
@@ -166,11 +136,10 @@ TEST_F(PosixOsTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
     const int fd = open((world.dir() + "/out").c_str(), O_WRONLY);
     dup2(fd, STDOUT_FILENO);
     Os& os = RealOs(0, nullptr);
-    std::size_t written = 0;
-    const Handle out = os.StdHandle(StdStream::kOutput);
-    const bool first = os.Write(out, "abcdef", 6, written);  // short: 4 of 6
-    const bool second = os.Write(out, "ef", 2, written);      // past the limit
-    _exit(first && written == 4 && !second && os.LastError() == EFBIG ? 0 : 1);
+    const Handle out = *os.StdHandle(StdStream::kOutput);
+    const WriteAnswer first = os.Write(out, "abcdef");  // short: 4 of 6
+    const WriteAnswer second = os.Write(out, "ef");     // past the limit
+    _exit(first.error == 0 && first.written == 4 && second.error == EFBIG ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -184,7 +153,7 @@ TEST_F(PosixOsTest, ALinkToASymbolicLinkNamesTheFileItPointsTo) {
   world.MakeFile("a.txt", "A");
   world.MakeDirectory("sub");
   ASSERT_EQ(symlink("a.txt", (world.dir() + "/sl").c_str()), 0);
-  ASSERT_TRUE(os_.CreateLink(world.base() + "\\sub\\x", world.base() + "\\sl", page_));
+  ASSERT_TRUE(os_.CreateLink(world.base() + "\\sub\\x", world.base() + "\\sl").ok());
   struct stat link, target;
   ASSERT_EQ(lstat((world.dir() + "/sub/x").c_str(), &link), 0);
   ASSERT_EQ(stat((world.dir() + "/a.txt").c_str(), &target), 0);
@@ -195,10 +164,10 @@ TEST_F(PosixOsTest, ALinkToASymbolicLinkNamesTheFileItPointsTo) {
 TEST_F(PosixOsTest, ARefusedLinkTellsWhy) {
   RealWorld world;
   world.MakeFile("a.txt", "A");
-  EXPECT_FALSE(os_.CreateLink(world.base() + "\\a.txt", world.base() + "\\a.txt", page_));
-  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(EEXIST));
-  EXPECT_FALSE(os_.CreateLink("C:\\x", world.base() + "\\a.txt", page_));
-  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(os_.CreateLink(world.base() + "\\a.txt", world.base() + "\\a.txt").error,
+            static_cast<uint32_t>(EEXIST));
+  EXPECT_EQ(os_.CreateLink("C:\\x", world.base() + "\\a.txt").error,
+            static_cast<uint32_t>(ENOENT));
   EXPECT_EQ(os_.ErrorText(EXDEV), "Invalid cross-device link");
 }
 

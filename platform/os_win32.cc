@@ -1,13 +1,17 @@
 // Os on Windows: each service is the kernel32/user32 call it stands for.
+// Includes only os.h and what it needs below it (names/); GetLastError
+// becomes the answer's error here, at the edge.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "names/code_page.h"
+#include "names/command_line.h"
+#include "names/name_limits.h"
 #include "platform/os.h"
-#include "runtime/command_line.h"
-#include "runtime/run_time_failure.h"
+#include "platform/os_exception.h"
 
 namespace quorvel {
 namespace {
@@ -37,70 +41,82 @@ class Win32Os final : public Os {
   Win32Os() = default;
 
   // --- Command line
-  std::vector<std::string> CommandLineArguments(const CodePage& page) override {
-    return SplitCommandLine(GetCommandLineA(), page);
+  std::vector<std::string> CommandLineArguments() override {
+    const CodePageReport report = ReportCodePage();
+    return SplitCommandLine(
+        GetCommandLineA(),
+        CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds));
   }
 
   // --- Code page
-  bool DbcsEnabled() override { return GetSystemMetrics(SM_DBCSENABLED) != 0; }
-
-  bool LeadByteBounds(uint8_t (&bounds)[12]) override {
-    CPINFO info;
-    if (!GetCPInfo(CP_ACP, &info)) return false;
-    static_assert(sizeof info.LeadByte == sizeof bounds, "twelve lead-byte bounds");
-    std::memcpy(bounds, info.LeadByte, sizeof bounds);
-    return true;
+  CodePageReport ReportCodePage() override {
+    if (!code_page_) {
+      CodePageReport report;
+      report.double_byte = GetSystemMetrics(SM_DBCSENABLED) != 0;
+      CPINFO info;
+      // A failed query leaves no lead bytes.
+      if (report.double_byte && GetCPInfo(CP_ACP, &info)) {
+        static_assert(sizeof info.LeadByte == sizeof report.lead_byte_bounds,
+                      "twelve lead-byte bounds");
+        std::memcpy(report.lead_byte_bounds, info.LeadByte, sizeof report.lead_byte_bounds);
+      }
+      code_page_ = report;
+    }
+    return *code_page_;
   }
 
   // --- File system
-  uint32_t CurrentDirectory(char (&buffer)[261]) override {
-    return GetCurrentDirectoryA(sizeof buffer, buffer);
+  std::optional<std::string> CurrentDirectory() override {
+    char buffer[kCurrentDirectoryBufferSize];
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    // 0 is a failure; more than the buffer is the size it would need.
+    if (length == 0 || !CurrentDirectoryFits(length)) return std::nullopt;
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
   }
 
-  uint32_t FullPathName(std::string_view name, const CodePage&, char (&buffer)[260]) override {
-    return GetFullPathNameA(std::string(name).c_str(), sizeof buffer, buffer, nullptr);
+  std::optional<std::string> FullPathName(std::string_view name) override {
+    char buffer[kFullNameBufferSize];
+    const DWORD length = GetFullPathNameA(std::string(name).c_str(), sizeof buffer, buffer, nullptr);
+    if (length == 0 || !FullNameFits(length)) return std::nullopt;
+    return std::string(buffer, length);
   }
 
-  uint32_t FileAttributes(std::string_view name, const CodePage&) override {
-    return GetFileAttributesA(std::string(name).c_str());
+  NameKind Lookup(std::string_view name) override {
+    const DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::kMissing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::kDirectory : NameKind::kFile;
   }
 
-  bool CreateLink(std::string_view new_link, std::string_view org_link,
-                  const CodePage&) override {
+  OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     if (CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(),
                         nullptr) == 0) {
-      last_error_ = GetLastError();
-      return false;
+      return {GetLastError()};
     }
-    return true;
+    return {};
   }
 
   // --- Standard handles
-  Handle StdHandle(StdStream stream) override {
-    return reinterpret_cast<Handle>(
-        GetStdHandle(stream == StdStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+  std::optional<Handle> StdHandle(StdStream stream) override {
+    const HANDLE handle =
+        GetStdHandle(stream == StdStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    return reinterpret_cast<Handle>(handle);
   }
 
   FileType FileTypeOf(Handle handle) override {
     return static_cast<FileType>(GetFileType(ToHandle(handle)));
   }
 
-  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override {
+  WriteAnswer Write(Handle handle, std::string_view bytes) override {
     DWORD count = 0;
-    if (!WriteFile(ToHandle(handle), data, static_cast<DWORD>(size), &count, nullptr)) {
-      last_error_ = GetLastError();
-      return false;
+    if (!WriteFile(ToHandle(handle), bytes.data(), static_cast<DWORD>(bytes.size()), &count,
+                   nullptr)) {
+      return {0, GetLastError()};
     }
-    if (count == 0 && size != 0) {
-      // Nothing moved: another call would do no better.
-      last_error_ = ERROR_WRITE_FAULT;
-      return false;
-    }
-    written = count;
-    return true;
+    // Nothing moved: another call would do no better.
+    if (count == 0 && !bytes.empty()) return {0, ERROR_WRITE_FAULT};
+    return {count, 0};
   }
-
-  uint32_t LastError() override { return last_error_; }
 
   void Close(Handle handle) override { CloseHandle(ToHandle(handle)); }
 
@@ -123,9 +139,9 @@ class Win32Os final : public Os {
   // MinGW's i686 g++ has no __try, so the fault is taken first-chance by a
   // vectored handler, which hands it to the route's handler on a fiber made
   // ready here; the handler ends the process itself.
-  OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
-    const OsExceptionRoute previous = route_;
-    route_ = route;
+  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
+    OsExceptionHandler* const previous = handler_;
+    handler_ = handler;
     if (!vectored_handler_installed_) {
       vectored_handler_installed_ = true;
       if (ConvertThreadToFiber(nullptr) != nullptr || GetLastError() == ERROR_ALREADY_FIBER) {
@@ -137,38 +153,32 @@ class Win32Os final : public Os {
     return previous;
   }
 
-  // The real filter, with the fault's own record for an OsException; an
-  // I/O failure is described by a record made here, under its own code.
-  int ExceptionFilter(const RunTimeFailure& failure) override {
-    const auto* os_exception = dynamic_cast<const OsException*>(&failure);
-    if (os_exception != nullptr && os_exception->context() != nullptr) {
-      auto* pointers =
-          static_cast<EXCEPTION_POINTERS*>(const_cast<void*>(os_exception->context()));
-      return FilterAnswer(UnhandledExceptionFilter(pointers));
+  // The real filter: for the fault being handled, with the fault's own
+  // record; for any other failure, with a record made here, under its own
+  // code.
+  bool FilterLetsReportRun(const OsException& exception) override {
+    if (handling_ && pending_ != nullptr &&
+        pending_->ExceptionRecord->ExceptionCode == exception.code()) {
+      return UnhandledExceptionFilter(pending_) == EXCEPTION_EXECUTE_HANDLER;
     }
     EXCEPTION_RECORD record = {};
-    record.ExceptionCode = failure.ExceptionCode();
+    record.ExceptionCode = exception.code();
     record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
     record.ExceptionAddress = __builtin_return_address(0);
-    if (const auto* io_error = dynamic_cast<const EInOutError*>(&failure)) {
+    if (exception.has_parameter()) {
       record.NumberParameters = 1;
-      record.ExceptionInformation[0] = io_error->code();
+      record.ExceptionInformation[0] = exception.parameter();
     }
     CONTEXT context = {};
     RtlCaptureContext(&context);
     EXCEPTION_POINTERS pointers = {&record, &context};
-    return FilterAnswer(UnhandledExceptionFilter(&pointers));
+    return UnhandledExceptionFilter(&pointers) == EXCEPTION_EXECUTE_HANDLER;
   }
 
-  std::string ToOem(std::string_view text) override {
-    const std::string ansi(text);
-    std::string oem(ansi.size() + 1, '\0');
-    CharToOemA(ansi.c_str(), &oem[0]);
-    oem.resize(std::strlen(oem.c_str()));
-    return oem;
-  }
+  // The ANSI call may convert in place.
+  void ToOem(char* text) override { CharToOemA(text, text); }
 
-  [[noreturn]] void Exit(uint32_t status) override { ExitProcess(status); }
+  [[noreturn]] void Exit(ExitStatus status) override { ExitProcess(status); }
 
  private:
   static LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
@@ -176,7 +186,7 @@ class Win32Os final : public Os {
     bool fatal = false;
     for (DWORD fatal_code : kFatalExceptionCodes) fatal = fatal || code == fatal_code;
     // A fault inside the handler itself is left to the system.
-    if (!fatal || route_.handler == nullptr || handling_) return EXCEPTION_CONTINUE_SEARCH;
+    if (!fatal || handler_ == nullptr || handling_) return EXCEPTION_CONTINUE_SEARCH;
     handling_ = true;
     pending_ = pointers;
     if (handler_fiber_ != nullptr) SwitchToFiber(handler_fiber_);
@@ -185,27 +195,19 @@ class Win32Os final : public Os {
   }
 
   static void CALLBACK RunHandler(void*) {
-    route_.handler(OsException(pending_->ExceptionRecord->ExceptionCode, pending_), route_.context);
-    ExitProcess(1);
+    handler_->OnOsException(OsException(pending_->ExceptionRecord->ExceptionCode));
   }
 
-  // Continuing is not something this tool can do: only "execute the
-  // handler" lets the report run.
-  static int FilterAnswer(LONG answer) {
-    return answer == EXCEPTION_EXECUTE_HANDLER ? kExceptionExecuteHandler
-                                               : kExceptionContinueSearch;
-  }
-
-  static OsExceptionRoute route_;
+  static OsExceptionHandler* handler_;
   static bool handling_;
   static void* handler_fiber_;
   static EXCEPTION_POINTERS* pending_;
 
   bool vectored_handler_installed_ = false;
-  uint32_t last_error_ = 0;
+  std::optional<CodePageReport> code_page_;
 };
 
-OsExceptionRoute Win32Os::route_;
+OsExceptionHandler* Win32Os::handler_ = nullptr;
 bool Win32Os::handling_ = false;
 void* Win32Os::handler_fiber_ = nullptr;
 EXCEPTION_POINTERS* Win32Os::pending_ = nullptr;

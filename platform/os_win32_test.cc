@@ -1,75 +1,24 @@
 // What only the Windows layer shows, against the real Win32 API (under Wine
-// here), and the directory the shared contract tests work in.
+// here).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
-#include "platform/os_test_world.h"
-#include "runtime/run_time_failure.h"
+#include "platform/os_exception.h"
+#include "tests/os_test_world.h"
 
 namespace quorvel {
-
-RealWorld::RealWorld() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  for (unsigned n = GetTickCount();; ++n) {
-    dir_ = std::string(temp) + "quorvel-os-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(n);
-    if (CreateDirectoryA(dir_.c_str(), nullptr)) break;
-  }
-}
-
-namespace {
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(dir + "\\" + name);
-      } else {
-        DeleteFileA((dir + "\\" + name).c_str());
-      }
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
-
-}  // namespace
-
-RealWorld::~RealWorld() { RemoveTree(dir_); }
-
-std::string RealWorld::base() { return dir_; }
-
-void RealWorld::MakeFile(const std::string& leaf, const std::string& content) {
-  std::ofstream(dir_ + "\\" + leaf, std::ios::binary) << content;
-}
-
-void RealWorld::MakeDirectory(const std::string& leaf) {
-  CreateDirectoryA((dir_ + "\\" + leaf).c_str(), nullptr);
-}
-
-std::string RealWorld::Content(const std::string& leaf) {
-  std::ifstream in(dir_ + "\\" + leaf, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 namespace {
 
 class WindowsOsTest : public ::testing::Test {
  protected:
   Os& os_ = RealOs(0, nullptr);
-  std::size_t written_ = 0;
 };
 
 TEST_F(WindowsOsTest, LeadBytesAreThoseOfTheAnsiCodePage) {
@@ -94,10 +43,9 @@ TEST_F(WindowsOsTest, LeadBytesAreThoseOfTheAnsiCodePage) {
     std::copy(row.bounds.begin(), row.bounds.end(), expected.begin());
   }
   SCOPED_TRACE("code page " + std::to_string(acp));
-  EXPECT_EQ(os_.DbcsEnabled(), double_byte);
-  uint8_t bounds[12];
-  ASSERT_TRUE(os_.LeadByteBounds(bounds));
-  EXPECT_EQ(std::vector<uint8_t>(bounds, bounds + 12), expected);
+  const CodePageReport report = os_.ReportCodePage();
+  EXPECT_EQ(report.double_byte, double_byte);
+  EXPECT_EQ(std::vector<uint8_t>(report.lead_byte_bounds, report.lead_byte_bounds + 12), expected);
 }
 
 TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
@@ -119,26 +67,26 @@ TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetStdHandle(STD_OUTPUT_HANDLE, file);
-    const Handle handle = os_.StdHandle(StdStream::kOutput);
-    EXPECT_EQ(handle, reinterpret_cast<Handle>(file));
-    EXPECT_EQ(os_.FileTypeOf(handle), row.type);
-    EXPECT_TRUE(os_.Write(handle, "x", 1, written_));
-    os_.Close(handle);
-    EXPECT_EQ(os_.FileTypeOf(handle), FileType::kUnknown);  // closed
+    const std::optional<Handle> handle = os_.StdHandle(StdStream::kOutput);
+    ASSERT_EQ(handle, std::optional<Handle>(reinterpret_cast<Handle>(file)));
+    EXPECT_EQ(os_.FileTypeOf(*handle), row.type);
+    EXPECT_EQ(os_.Write(*handle, "x").written, 1u);
+    os_.Close(*handle);
+    EXPECT_EQ(os_.FileTypeOf(*handle), FileType::kUnknown);  // closed
   }
   EXPECT_EQ(world.Content("out"), "x");
 
   HANDLE read_end, write_end;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   SetStdHandle(STD_OUTPUT_HANDLE, write_end);
-  EXPECT_EQ(os_.FileTypeOf(os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
+  EXPECT_EQ(os_.FileTypeOf(*os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
   CloseHandle(read_end);
-  EXPECT_FALSE(os_.Write(reinterpret_cast<Handle>(write_end), "x", 1, written_));  // no reader
-  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ERROR_NO_DATA));
+  EXPECT_EQ(os_.Write(reinterpret_cast<Handle>(write_end), "x").error,  // no reader
+            static_cast<uint32_t>(ERROR_NO_DATA));
   CloseHandle(write_end);
 
   SetStdHandle(STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), kInvalidHandle);
+  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), std::nullopt);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
 }
 
@@ -149,15 +97,14 @@ TEST_F(WindowsOsTest, AFullDeviceFailsTheWriteWithDiskFull) {
   if (full == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no Z:\\dev\\full (not Wine)";
   const Handle handle = reinterpret_cast<Handle>(full);
   EXPECT_EQ(os_.FileTypeOf(handle), FileType::kChar);
-  EXPECT_FALSE(os_.Write(handle, "x", 1, written_));
-  EXPECT_EQ(os_.LastError(), static_cast<uint32_t>(ERROR_DISK_FULL));
+  EXPECT_EQ(os_.Write(handle, "x").error, static_cast<uint32_t>(ERROR_DISK_FULL));
   CloseHandle(full);
 }
 
 // The test runner's prefix names a crash debugger that does not exist, so
 // the system's filter lets the tool's own report run.
 TEST_F(WindowsOsTest, TheSystemFilterLetsTheReportRun) {
-  EXPECT_EQ(os_.ExceptionFilter(EInOutError(112)), kExceptionExecuteHandler);
+  EXPECT_TRUE(os_.FilterLetsReportRun(OsException(0xE0494F45, 112)));
 }
 
 TEST_F(WindowsOsTest, ReportsAreConvertedToTheOemCodePage) {
@@ -174,7 +121,9 @@ TEST_F(WindowsOsTest, ReportsAreConvertedToTheOemCodePage) {
   for (const Row& row : rows) {
     if (row.ansi != GetACP() || row.oem != GetOEMCP()) continue;
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(os_.ToOem(row.text), row.expected);
+    std::string text = row.text;
+    os_.ToOem(&text[0]);
+    EXPECT_EQ(text, row.expected);
     checked = true;
   }
   if (!checked) GTEST_SKIP() << "no row for code pages " << GetACP() << "/" << GetOEMCP();

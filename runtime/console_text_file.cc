@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "runtime/run_time_failure.h"
 
@@ -10,14 +11,14 @@ namespace quorvel {
 bool ConsoleTextFile::EnsureOpen() {
   if (state_ == State::kUnopened) {
     state_ = State::kFailed;
-    const Handle handle = os_.StdHandle(StdStream::kOutput);
-    if (handle != kInvalidHandle) {
-      const FileType type = os_.FileTypeOf(handle);
+    const std::optional<Handle> handle = os_.StdHandle(StdStream::kOutput);
+    if (handle) {
+      const FileType type = os_.FileTypeOf(*handle);
       if (type == FileType::kUnknown) {
-        os_.Close(handle);
+        os_.Close(*handle);
       } else {
         state_ = State::kOpen;
-        handle_ = handle;
+        handle_ = *handle;
         char_device_ = type == FileType::kChar;
       }
     }
@@ -53,11 +54,14 @@ void ConsoleTextFile::WriteLineEnd() {
 
 void ConsoleTextFile::Flush() { WriteOut(); }
 
-void ConsoleTextFile::OutputTest() {
-  if (error_ == 0) return;
+uint32_t ConsoleTextFile::TakeError() {
   const uint32_t code = error_;
   error_ = 0;
-  throw EInOutError(code);
+  return code;
+}
+
+void ConsoleTextFile::OutputTest() {
+  if (const uint32_t code = TakeError()) throw EInOutError(code);
 }
 
 uint32_t ConsoleTextFile::WriteOutAtShutdown() { return WriteOut() ? 0 : error_; }
@@ -72,9 +76,10 @@ uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes) {
   // A short count is not the end of the write: dropping the rest would lose
   // the end of the report and still count it as written.
   while (!bytes.empty()) {
-    std::size_t written = 0;
-    if (!os.Write(handle, bytes.data(), bytes.size(), written)) return os.LastError();
-    bytes.remove_prefix(std::min(written, bytes.size()));
+    const WriteAnswer answer = os.Write(handle, bytes);
+    if (answer.error != 0) return answer.error;
+    if (answer.written == 0) return ConsoleTextFile::kNothingWritten;
+    bytes.remove_prefix(std::min(answer.written, bytes.size()));
   }
   return 0;
 }

@@ -1,7 +1,8 @@
-// The buffered text file behind standard output, over the raw services of Os.
+// The buffered text file behind standard output, over the raw services of Os
+// (the run-time floor: it includes platform/ and names/ below it).
 //
-// - Opened at the first write, on StdHandle(kOutput). Opening fails for an
-//   invalid handle, or for a handle of unknown type, which is then closed.
+// - Opened at the first write, on StdHandle(kOutput). Opening fails for no
+//   handle, or for a handle of unknown type, which is then closed.
 //   Every write to a file that failed to open records 105 and stores nothing.
 // - 128-byte buffer: a write stores its bytes in order and writes the buffer
 //   out whenever it is full. A line end writes it out only on a character
@@ -11,7 +12,10 @@
 //   buffer all the same (its bytes are lost), records the system's error
 //   code, and the write in progress stores none of its remaining bytes. One
 //   record: a later error replaces an earlier one.
-// - OutputTest raises EInOutError with the recorded code and clears it.
+// - OutputTest raises EInOutError with the recorded code and clears it;
+//   TakeError answers the code and clears it, raising nothing. Nothing here
+//   allocates, so that a failure report can write where an exception
+//   handler runs.
 // - WriteOutAtShutdown records its error and answers it; nothing tests it.
 #ifndef QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
 #define QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
@@ -28,6 +32,9 @@ class ConsoleTextFile {
  public:
   static constexpr std::size_t kBufferSize = 128;
   static constexpr uint32_t kNotOpenForOutput = 105;
+  // What a write that moved nothing, with no error from the Os, is recorded
+  // as (ERROR_WRITE_FAULT): another call would do no better.
+  static constexpr uint32_t kNothingWritten = 29;
 
   explicit ConsoleTextFile(Os& os) : os_(os) {}
   ConsoleTextFile(const ConsoleTextFile&) = delete;
@@ -39,6 +46,8 @@ class ConsoleTextFile {
   void Flush();
   // Throws EInOutError when an error was recorded since the last test.
   void OutputTest();
+  // The recorded error code, cleared; 0 for none.
+  uint32_t TakeError();
   // The error of this last write-out, 0 when it went well or had nothing
   // to write.
   uint32_t WriteOutAtShutdown();
@@ -56,7 +65,7 @@ class ConsoleTextFile {
 
   Os& os_;
   State state_ = State::kUnopened;
-  Handle handle_ = kInvalidHandle;
+  Handle handle_ = 0;  // while open
   bool char_device_ = false;
   uint32_t error_ = 0;
   std::size_t used_ = 0;
@@ -68,7 +77,8 @@ void WriteReportLine(ConsoleTextFile& out, std::string_view text);
 
 // Writes every byte with as many Os::Write calls as it takes: 0, or the
 // system's error code of the call that failed, after which nothing more is
-// written.
+// written. A call that answers no error and no byte is a failure all the
+// same (ConsoleTextFile::kNothingWritten), not a reason to call again.
 uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes);
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "runtime/run_time_failure.h"
@@ -116,12 +117,12 @@ TEST(ConsoleTextFileTest, WriteReportLineRaisesAfterTheLineEnd) {
 TEST(ConsoleTextFileTest, AFailedOpeningRecords105AndStoresNothing) {
   struct Row {
     const char* what;
-    Handle handle;
+    std::optional<Handle> handle;
     FileType type;
     std::vector<std::string> log;
   };
   const Row rows[] = {
-      {"invalid handle", kInvalidHandle, FileType::kDisk, {}},
+      {"no handle", std::nullopt, FileType::kDisk, {}},
       {"unknown type", FakeOs::kStdout, FileType::kUnknown, {"type 1", "close 1"}},
   };
   for (const Row& row : rows) {
@@ -151,6 +152,27 @@ TEST(ConsoleTextFileTest, TheShutDownWriteOutRecordsButRaisesNothing) {
   EXPECT_EQ(os.stdout_chunks.size(), 1u);
   EXPECT_EQ(os.stdout_bytes, "");
   EXPECT_EQ(out.recorded_error(), 112u);
+}
+
+// An Os that answers a write with neither a byte nor an error, which no
+// layer does: WriteAll fails at once instead of calling again for ever.
+class NothingWrittenOs : public FakeOs {
+ public:
+  WriteAnswer Write(Handle, std::string_view) override {
+    ++calls;
+    return {};
+  }
+  int calls = 0;
+};
+
+TEST(ConsoleTextFileTest, AWriteOfNothingIsAFailure) {
+  NothingWrittenOs os;
+  EXPECT_EQ(WriteAll(os, FakeOs::kStdout, "abc"), ConsoleTextFile::kNothingWritten);
+  EXPECT_EQ(os.calls, 1);
+  ConsoleTextFile out(os);
+  out.Write("x");
+  out.Flush();
+  EXPECT_EQ(TestedError(out), ConsoleTextFile::kNothingWritten);
 }
 
 }  // namespace

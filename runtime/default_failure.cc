@@ -1,45 +1,47 @@
 #include "runtime/default_failure.h"
 
+#include <optional>
+
 #include "platform/os.h"
 #include "runtime/console_text_file.h"
 #include "runtime/run_time_failure.h"
 
 namespace quorvel {
 
-void WriteErrorLine(Os& os, std::string_view text) {
-  std::string line = os.ToOem("quorvel: " + std::string(text));
-  line += "\r\n";
-  const Handle error = os.StdHandle(StdStream::kError);
-  if (error != kInvalidHandle) WriteAll(os, error, line);
+void ErrorLine::WriteTo(Os& os) {
+  os.ToOem(data());
+  Resync();
+  Append("\r\n");
+  if (const std::optional<Handle> error = os.StdHandle(StdStream::kError)) {
+    WriteAll(os, *error, view());
+  }
 }
 
 ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure) {
-  if (os.ExceptionFilter(failure) == kExceptionContinueSearch) {
-    return {failure.ExceptionCode(), false};
+  if (!os.FilterLetsReportRun(failure.exception())) {
+    return {static_cast<ExitStatus>(failure.exception().code()), false};
   }
-  std::string described;
-  try {
-    out.Flush();
-    out.OutputTest();
-    described = failure.Describe();
-  } catch (const EInOutError& flush_failure) {
-    described = flush_failure.Describe();
+  ErrorLine line;
+  out.Flush();
+  if (const uint32_t flush_error = out.TakeError()) {
+    EInOutError(flush_error).Describe(line);
+  } else {
+    failure.Describe(line);
   }
-  WriteErrorLine(os, described);
-  return {1, true};
+  line.WriteTo(os);
+  return {kUsageOrFailure, true};
 }
 
-uint32_t ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end) {
+ExitStatus ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end) {
   if (end.write_out) {
     if (const uint32_t error = out.WriteOutAtShutdown()) {
-      WriteErrorLine(os, "the report is incomplete: " + EInOutError(error).Describe());
+      ErrorLine line;
+      line.Append("the report is incomplete: ");
+      EInOutError(error).Describe(line);
+      line.WriteTo(os);
     }
   }
   return end.status;
-}
-
-void ShutDownAndExit(Os& os, ConsoleTextFile& out, ProcessEnd end) {
-  os.Exit(ShutDown(os, out, end));
 }
 
 }  // namespace quorvel

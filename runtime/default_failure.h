@@ -1,12 +1,13 @@
-// How the process ends: the default handler for a run-time failure that
-// nobody caught, the normal shut-down, and the lines they and the driver
-// write to standard error for people (standard output is for scripts).
+// How a run ends: the default handler for a run-time failure that nobody
+// caught, the normal shut-down, and the lines they and the driver write to
+// standard error for people (standard output is for scripts). Nothing here
+// allocates or raises: an operating-system exception ends the run through
+// the same functions, where its handler runs.
 #ifndef QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 #define QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include "names/exit_status.h"
+#include "runtime/report_text.h"
 
 namespace quorvel {
 
@@ -17,19 +18,32 @@ class RunTimeFailure;
 // The status to exit with, and whether what standard output still holds is
 // written out first.
 struct ProcessEnd {
-  uint32_t status = 1;
+  ProcessEnd() = default;
+  // An outcome of the command, written out.
+  ProcessEnd(ExitStatus end_status) : status(end_status) {}  // NOLINT: implicit on purpose
+  ProcessEnd(ExitStatus end_status, bool end_write_out)
+      : status(end_status), write_out(end_write_out) {}
+
+  ExitStatus status = kUsageOrFailure;
   bool write_out = true;
 };
 
-// Writes "quorvel: " + text, CharToOem'd and ending in CR LF, to standard
-// error; what that write answers changes nothing.
-void WriteErrorLine(Os& os, std::string_view text);
+// A line for people on standard error: "quorvel: " and what is appended,
+// CharToOem'd and ending in CR LF when written; what that write answers
+// changes nothing.
+//   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os)
+//     => "quorvel: I/O error 31\r\n"
+class ErrorLine : public ReportText {
+ public:
+  ErrorLine() { Append("quorvel: "); }
+  void WriteTo(Os& os);
+};
 
 // 1. Asks the system's filter; when it declines, answers the failure's
 //    exception code with nothing to write out.
-// 2. Flushes standard output and makes an output test; a failure of that
-//    flush is reported instead.
-// 3. Writes the report with WriteErrorLine:
+// 2. Flushes standard output and takes its error; a failure of that flush,
+//    or one recorded before, is reported instead.
+// 3. Writes the report as an ErrorLine:
 //    EInOutError(112) => "quorvel: I/O error 112"
 // 4. Answers status 1, written out.
 ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure);
@@ -38,11 +52,7 @@ ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFai
 // still holds when `end` asks for it and answers the status. A failure of
 // that write keeps the status; it is told on standard error only:
 //   "quorvel: the report is incomplete: I/O error 28"
-uint32_t ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end);
-
-// ShutDown, then ExitProcess: for the operating-system exception route,
-// which never returns to the code it interrupted.
-void ShutDownAndExit(Os& os, ConsoleTextFile& out, ProcessEnd end);
+ExitStatus ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end);
 
 }  // namespace quorvel
 

@@ -1,26 +1,25 @@
 #include "runtime/run_time_failure.h"
 
-#include <cstdio>
-
 namespace quorvel {
 
-std::string EInOutError::Describe() const { return "I/O error " + std::to_string(code_); }
-
-std::string OsException::Describe() const {
+void RunTimeFailure::Describe(ReportText& text) const {
+  const uint32_t code = exception_.code();
+  if (code == EInOutError::kExceptionCode) {
+    text.Append("I/O error ").AppendDecimal(exception_.parameter());
+    return;
+  }
   const char* what = nullptr;
-  switch (code_) {
-    case kAccessViolation: what = "access violation"; break;
-    case kIllegalInstruction: what = "illegal instruction"; break;
-    case kIntegerDivideByZero: what = "division by zero"; break;
-    case kInPageError: what = "in-page error"; break;
+  switch (code) {
+    case OsException::kAccessViolation: what = "access violation"; break;
+    case OsException::kIllegalInstruction: what = "illegal instruction"; break;
+    case OsException::kIntegerDivideByZero: what = "division by zero"; break;
+    case OsException::kInPageError: what = "in-page error"; break;
   }
-  char text[64];
   if (what == nullptr) {
-    std::snprintf(text, sizeof text, "exception %08X", static_cast<unsigned>(code_));
+    text.Append("exception ").AppendHex8(code);
   } else {
-    std::snprintf(text, sizeof text, "%s (exception %08X)", what, static_cast<unsigned>(code_));
+    text.Append(what).Append(" (exception ").AppendHex8(code).Append(")");
   }
-  return text;
 }
 
 }  // namespace quorvel

@@ -1,67 +1,45 @@
-// The run-time failures the tool raises as C++ exceptions: a failed write of
-// the report, and an operating-system exception (access violation and the
-// like) that the platform turned into one.
+// The run-time failures: a failed output test of the report (EInOutError),
+// and an operating-system exception (access violation and the like) that the
+// platform reported. A failure is a value: copied, it outlives the catch
+// that took it. The output tests raise EInOutError as a C++ exception; an
+// operating-system exception reaches the run through the process's route
+// (runtime/process.h), never as a C++ exception.
 #ifndef QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_
 #define QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_
 
 #include <cstdint>
-#include <memory>
-#include <string>
+
+#include "platform/os_exception.h"
+#include "runtime/report_text.h"
 
 namespace quorvel {
 
 class RunTimeFailure {
  public:
-  virtual ~RunTimeFailure() = default;
-  // One line that names the failure and its code, without a line end.
-  virtual std::string Describe() const = 0;
-  // The code the process ends with when the system's filter takes over.
-  virtual uint32_t ExceptionCode() const = 0;
-  // A copy that outlives the catch that took it.
-  virtual std::unique_ptr<RunTimeFailure> Clone() const = 0;
+  explicit RunTimeFailure(const OsException& exception) : exception_(exception) {}
+
+  // The failure as the system's filter is shown it; its code is the one the
+  // process ends with when the filter takes over.
+  const OsException& exception() const { return exception_; }
+
+  // Appends one line that names the failure and its code, without a line
+  // end; allocates nothing:
+  //   EInOutError(112)         => "I/O error 112"
+  //   OsException(0xC0000005)  => "access violation (exception C0000005)"
+  //   OsException(0xC00000FD)  => "exception C00000FD"
+  void Describe(ReportText& text) const;
+
+ private:
+  OsException exception_;
 };
 
-// A failed output test, carrying the recorded system error code:
-//   EInOutError(112).Describe() => "I/O error 112"
+// A failed output test, carrying the recorded system error code. The system
+// is shown it under a code of its own, with the error as its parameter.
 class EInOutError : public RunTimeFailure {
  public:
-  // What an I/O failure is raised as where the system needs an exception code.
   static constexpr uint32_t kExceptionCode = 0xE0494F45;  // 'IOE'
-  explicit EInOutError(uint32_t code) : code_(code) {}
-  uint32_t code() const { return code_; }
-  std::string Describe() const override;
-  uint32_t ExceptionCode() const override { return kExceptionCode; }
-  std::unique_ptr<RunTimeFailure> Clone() const override {
-    return std::make_unique<EInOutError>(*this);
-  }
-
- private:
-  uint32_t code_;
-};
-
-// An operating-system exception with its Windows exception code. `context`
-// is the platform's own record of it (EXCEPTION_POINTERS on Windows), or null.
-//   OsException(0xC0000005).Describe() => "access violation (exception C0000005)"
-class OsException : public RunTimeFailure {
- public:
-  static constexpr uint32_t kAccessViolation = 0xC0000005;
-  static constexpr uint32_t kIllegalInstruction = 0xC000001D;
-  static constexpr uint32_t kIntegerDivideByZero = 0xC0000094;
-  static constexpr uint32_t kInPageError = 0xC0000006;
-
-  explicit OsException(uint32_t code, const void* context = nullptr)
-      : code_(code), context_(context) {}
-  uint32_t code() const { return code_; }
-  const void* context() const { return context_; }
-  std::string Describe() const override;
-  uint32_t ExceptionCode() const override { return code_; }
-  std::unique_ptr<RunTimeFailure> Clone() const override {
-    return std::make_unique<OsException>(*this);
-  }
-
- private:
-  uint32_t code_;
-  const void* context_;
+  explicit EInOutError(uint32_t code) : RunTimeFailure(OsException(kExceptionCode, code)) {}
+  uint32_t code() const { return exception().parameter(); }
 };
 
 }  // namespace quorvel

@@ -5,107 +5,103 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "names/code_page.h"
-#include "platform/full_path_name.h"
-#include "runtime/run_time_failure.h"
+#include "names/full_path_name.h"
+#include "names/name_limits.h"
 
 namespace quorvel {
 
-bool FakeOs::LeadByteBounds(uint8_t (&bounds)[12]) {
-  if (cp_info_fails) {
-    std::memset(bounds, 0xAA, sizeof bounds);  // what a failed call may leave
-    return false;
-  }
-  std::memcpy(bounds, lead_bounds, sizeof bounds);
-  return true;
+CodePage FakeOs::Page() const {
+  return CodePage::FromLeadByteBounds(code_page.double_byte, code_page.lead_byte_bounds);
 }
 
-uint32_t FakeOs::CurrentDirectory(char (&buffer)[261]) {
+std::optional<std::string> FakeOs::CurrentDirectory() {
   log.push_back("cwd");
-  if (cwd_answer) return *cwd_answer;
-  if (cwd.size() + 1 > sizeof buffer) return static_cast<uint32_t>(cwd.size() + 1);
-  std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
-  return static_cast<uint32_t>(cwd.size());
+  if (cwd_fails || !CurrentDirectoryFits(cwd.size())) return std::nullopt;
+  return std::string(cwd.c_str());  // the system answers a zero-ended text
 }
 
-uint32_t FakeOs::FullPathName(std::string_view name, const CodePage& page,
-                              char (&buffer)[260]) {
+std::optional<std::string> FakeOs::FullPathName(std::string_view name) {
   log.push_back("full " + std::string(name));
-  if (full_path) return full_path(name, buffer);
-  return FullPathNameInto(name, cwd, page, buffer, sizeof buffer);
+  if (full_path) return full_path(name);
+  return FullNameOf(name, cwd, Page());
 }
 
-std::string FakeOs::Full(std::string_view name, const CodePage& page) const {
-  return FullPathText(name, cwd, page);
+std::string FakeOs::Full(std::string_view name) const { return FullPathText(name, cwd, Page()); }
+
+NameKind FakeOs::Lookup(std::string_view name) {
+  lookups.emplace_back(name);
+  log.push_back("lookup " + std::string(name));
+  const auto it = files.find(Full(name));
+  if (it == files.end()) return NameKind::kMissing;
+  return it->second.directory ? NameKind::kDirectory : NameKind::kFile;
 }
 
-uint32_t FakeOs::FileAttributes(std::string_view name, const CodePage& page) {
-  attribute_queries.emplace_back(name);
-  log.push_back("attributes " + std::string(name));
-  const auto it = files.find(Full(name, page));
-  if (it == files.end()) return kInvalidFileAttributes;
-  return it->second.directory ? kFileAttributeDirectory : 0x20;
-}
-
-bool FakeOs::CreateLink(std::string_view new_link, std::string_view org_link,
-                        const CodePage& page) {
+OsStatus FakeOs::CreateLink(std::string_view new_link, std::string_view org_link) {
   log.push_back("link " + std::string(new_link) + " <- " + std::string(org_link));
   if (during_link) during_link();
-  const auto org = files.find(Full(org_link, page));
-  const std::string target = Full(new_link, page);
+  const auto org = files.find(Full(org_link));
+  const std::string target = Full(new_link);
   if (refuse_links || org == files.end() || org->second.directory || files.count(target) != 0) {
-    last_error_ = link_error;
-    return false;
+    return {link_error};
   }
   files[target] = org->second;
-  return true;
+  return {};
 }
 
-Handle FakeOs::StdHandle(StdStream stream) {
-  return stream == StdStream::kOutput ? stdout_handle : kStderr;
+std::optional<Handle> FakeOs::StdHandle(StdStream stream) {
+  return stream == StdStream::kOutput ? stdout_handle : std::optional<Handle>(kStderr);
 }
 
 FileType FakeOs::FileTypeOf(Handle handle) {
   log.push_back("type " + std::to_string(handle));
-  return handle == kStderr ? FileType::kChar : stdout_type;
+  if (handle == kStderr || handle == kFullDevice) return FileType::kChar;
+  if (handle == kPipeWithoutReader) return FileType::kPipe;
+  return stdout_type;
 }
 
-bool FakeOs::Write(Handle handle, const char* data, std::size_t size, std::size_t& written) {
+WriteAnswer FakeOs::Write(Handle handle, std::string_view bytes) {
   if (handle == kStderr) {
-    stderr_bytes.append(data, size);
-    written = size;
-    return true;
+    stderr_bytes.append(bytes);
+    return {bytes.size(), 0};
   }
-  const std::string bytes(data, size);
-  stdout_chunks.push_back(bytes);
+  if (handle == kFullDevice) return {0, 112};        // ERROR_DISK_FULL
+  if (handle == kPipeWithoutReader) return {0, 232};  // ERROR_NO_DATA
+  stdout_chunks.emplace_back(bytes);
   const std::size_t n = write_count_++;
-  if (n < stdout_writes.size() && !stdout_writes[n]) {
-    last_error_ = write_error;
-    return false;
-  }
-  written = std::min(size, stdout_write_limit);
-  stdout_bytes.append(data, written);
-  return true;
+  if (n < stdout_writes.size() && !stdout_writes[n]) return {0, write_error};
+  const std::size_t written =
+      bytes.empty() ? 0 : std::max<std::size_t>(1, std::min(bytes.size(), stdout_write_limit));
+  stdout_bytes.append(bytes.substr(0, written));
+  return {written, 0};
 }
 
 void FakeOs::Close(Handle handle) { log.push_back("close " + std::to_string(handle)); }
 
-int FakeOs::ExceptionFilter(const RunTimeFailure& failure) {
-  log.push_back("filter " + failure.Describe());
-  return filter_answer;
+bool FakeOs::FilterLetsReportRun(const OsException& exception) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(exception.code()));
+  log.push_back("filter " + std::string(code) +
+                (exception.has_parameter() ? " " + std::to_string(exception.parameter()) : ""));
+  return filter_lets_report_run;
 }
 
-std::string FakeOs::ToOem(std::string_view text) { return "oem(" + std::string(text) + ")"; }
+void FakeOs::ToOem(char* text) { log.push_back("oem " + std::string(text)); }
 
-OsExceptionRoute FakeOs::RouteOsExceptions(OsExceptionRoute next) {
-  const OsExceptionRoute previous = route;
+OsExceptionHandler* FakeOs::RouteOsExceptions(OsExceptionHandler* next) {
+  OsExceptionHandler* const previous = route;
   route = next;
   return previous;
 }
 
-void FakeOs::Exit(uint32_t status) {
-  std::fprintf(stderr, "FakeOs: unexpected exit with status %u\n", static_cast<unsigned>(status));
-  std::abort();
+void FakeOs::RaiseOsException(const OsException& exception) {
+  if (route == nullptr) {
+    std::fprintf(stderr, "FakeOs: an operating-system exception with no route\n");
+    std::abort();
+  }
+  route->OnOsException(exception);
+  std::abort();  // the handler does not return
 }
+
+void FakeOs::Exit(ExitStatus status) { throw Exited{status}; }
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 // An Os held entirely in memory: files in a map, failures to inject, and a
-// log of what was touched.
+// log of what was touched. Part of the test scaffolding (with the contract
+// world, os_test_world.h, and the tool runner), one CMake target,
+// quorvel_test_support, for the tests, the fuzzers and the bench alike.
 #ifndef QUORVEL_TESTS_FAKE_OS_H_
 #define QUORVEL_TESTS_FAKE_OS_H_
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "names/code_page.h"
 #include "platform/os.h"
 
 namespace quorvel {
@@ -19,6 +22,16 @@ class FakeOs : public Os {
  public:
   static constexpr Handle kStdout = 1;
   static constexpr Handle kStderr = 2;
+  // A character device that refuses every write (ERROR_DISK_FULL), and a
+  // pipe whose reader has gone (ERROR_NO_DATA).
+  static constexpr Handle kFullDevice = 3;
+  static constexpr Handle kPipeWithoutReader = 4;
+
+  // What the fake's Exit raises, so that a test sees the status a fault's
+  // route ended the run with.
+  struct Exited {
+    ExitStatus status;
+  };
 
   struct Entry {
     bool directory = false;
@@ -26,70 +39,72 @@ class FakeOs : public Os {
   };
 
   // --- State. Names are full Windows names, matched exactly after the
-  // fake's own full-name step (in the caller's code page, under `cwd`).
+  // fake's own full-name step (in its code page, under `cwd`).
   std::vector<std::string> arguments;
-  bool dbcs = false;
-  uint8_t lead_bounds[12] = {};
-  bool cp_info_fails = false;  // GetCPInfo answers zero
+  CodePageReport code_page;  // single-byte
   std::string cwd = "C:\\work";
   std::map<std::string, Entry> files;
 
   // --- Failures.
-  std::optional<uint32_t> cwd_answer;        // replaces CurrentDirectory's answer
-  std::function<uint32_t(std::string_view, char (&)[260])> full_path;  // replaces it
+  bool cwd_fails = false;
+  // Replaces the full-name query's answer.
+  std::function<std::optional<std::string>(std::string_view)> full_path;
   bool refuse_links = false;
   // Runs inside CreateLink before it acts: may change `files` (another
-  // process) or throw (a failure raised during the call).
+  // process), throw (a failure raised during the call) or raise an
+  // operating-system exception (RaiseOsException).
   std::function<void()> during_link;
-  Handle stdout_handle = kStdout;
+  std::optional<Handle> stdout_handle = kStdout;
   FileType stdout_type = FileType::kDisk;
   // Answers for successive writes to standard output; past the end, true.
   std::vector<bool> stdout_writes;
   uint32_t write_error = 112;  // ERROR_DISK_FULL
-  // Successful writes to standard output take at most this many bytes.
+  // Successful writes to standard output take at most this many bytes
+  // (never fewer than 1: a write that moves nothing is a failure).
   std::size_t stdout_write_limit = SIZE_MAX;
   uint32_t link_error = 183;  // ERROR_ALREADY_EXISTS, when a link is refused
-  int filter_answer = kExceptionExecuteHandler;
+  bool filter_lets_report_run = true;
 
   // --- What happened.
   std::string stdout_bytes;               // what reached standard output
   std::vector<std::string> stdout_chunks;  // each write-out, failed ones too
   std::string stderr_bytes;
   std::vector<std::string> log;
-  std::vector<std::string> attribute_queries;
-  OsExceptionRoute route;  // the route set last
+  std::vector<std::string> lookups;
+  OsExceptionHandler* route = nullptr;  // the handler set last
 
   void AddFile(const std::string& name, const std::string& content = "data") {
     files[name] = Entry{false, content};
   }
   void AddDirectory(const std::string& name) { files[name] = Entry{true, ""}; }
+  // A fault as the platform reports one: to the routed handler, which ends
+  // the run (Exited); without one, the test aborts.
+  [[noreturn]] void RaiseOsException(const OsException& exception);
+  // The code page the fake reads names in, made from `code_page`.
+  CodePage Page() const;
 
-  std::vector<std::string> CommandLineArguments(const CodePage&) override { return arguments; }
-  bool DbcsEnabled() override { return dbcs; }
-  bool LeadByteBounds(uint8_t (&bounds)[12]) override;
-  uint32_t CurrentDirectory(char (&buffer)[261]) override;
-  uint32_t FullPathName(std::string_view name, const CodePage& page,
-                        char (&buffer)[260]) override;
-  uint32_t FileAttributes(std::string_view name, const CodePage& page) override;
-  bool CreateLink(std::string_view new_link, std::string_view org_link,
-                  const CodePage& page) override;
-  Handle StdHandle(StdStream stream) override;
+  std::vector<std::string> CommandLineArguments() override { return arguments; }
+  CodePageReport ReportCodePage() override { return code_page; }
+  std::optional<std::string> CurrentDirectory() override;
+  std::optional<std::string> FullPathName(std::string_view name) override;
+  NameKind Lookup(std::string_view name) override;
+  OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override;
+  std::optional<Handle> StdHandle(StdStream stream) override;
   FileType FileTypeOf(Handle handle) override;
-  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override;
-  uint32_t LastError() override { return last_error_; }
+  WriteAnswer Write(Handle handle, std::string_view bytes) override;
   void Close(Handle handle) override;
   // "text of N".
   std::string ErrorText(uint32_t code) override { return "text of " + std::to_string(code); }
-  OsExceptionRoute RouteOsExceptions(OsExceptionRoute next) override;
-  int ExceptionFilter(const RunTimeFailure& failure) override;
-  std::string ToOem(std::string_view text) override;
-  // Nothing under test ends the process: the code answers its status.
-  [[noreturn]] void Exit(uint32_t status) override;
+  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* next) override;
+  bool FilterLetsReportRun(const OsException& exception) override;
+  // Logs "oem " and the text it converts; the text stays as it is.
+  void ToOem(char* text) override;
+  // Raises Exited: nothing under test ends the process.
+  [[noreturn]] void Exit(ExitStatus status) override;
 
  private:
-  std::string Full(std::string_view name, const CodePage& page) const;
+  std::string Full(std::string_view name) const;
   std::size_t write_count_ = 0;
-  uint32_t last_error_ = 0;
 };
 
 }  // namespace quorvel

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/full_path_name.h"
+#include "names/full_path_name.h"
 #include "tests/differential/corpus.h"
 #include "tests/tool_runner.h"
 

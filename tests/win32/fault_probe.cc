@@ -52,43 +52,37 @@ class FaultingOs final : public Os {
     }
   }
 
-  std::vector<std::string> CommandLineArguments(const CodePage& page) override {
-    return real_.CommandLineArguments(page);
+  std::vector<std::string> CommandLineArguments() override {
+    return real_.CommandLineArguments();
   }
-  bool DbcsEnabled() override { return real_.DbcsEnabled(); }
-  bool LeadByteBounds(uint8_t (&bounds)[12]) override { return real_.LeadByteBounds(bounds); }
-  uint32_t CurrentDirectory(char (&buffer)[261]) override {
-    return real_.CurrentDirectory(buffer);
+  CodePageReport ReportCodePage() override { return real_.ReportCodePage(); }
+  std::optional<std::string> CurrentDirectory() override { return real_.CurrentDirectory(); }
+  std::optional<std::string> FullPathName(std::string_view name) override {
+    return real_.FullPathName(name);
   }
-  uint32_t FullPathName(std::string_view name, const CodePage& page,
-                        char (&buffer)[260]) override {
-    return real_.FullPathName(name, page, buffer);
-  }
-  uint32_t FileAttributes(std::string_view name, const CodePage& page) override {
+  NameKind Lookup(std::string_view name) override {
     if (place_ == "check") Fault(kind_);
-    return real_.FileAttributes(name, page);
+    return real_.Lookup(name);
   }
-  bool CreateLink(std::string_view new_link, std::string_view org_link,
-                  const CodePage& page) override {
+  OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     if (place_ == "link") Fault(kind_);
-    return real_.CreateLink(new_link, org_link, page);
+    return real_.CreateLink(new_link, org_link);
   }
-  Handle StdHandle(StdStream stream) override { return real_.StdHandle(stream); }
+  std::optional<Handle> StdHandle(StdStream stream) override { return real_.StdHandle(stream); }
   FileType FileTypeOf(Handle handle) override { return real_.FileTypeOf(handle); }
-  bool Write(Handle handle, const char* data, std::size_t size, std::size_t& written) override {
-    return real_.Write(handle, data, size, written);
+  WriteAnswer Write(Handle handle, std::string_view bytes) override {
+    return real_.Write(handle, bytes);
   }
-  uint32_t LastError() override { return real_.LastError(); }
   void Close(Handle handle) override { real_.Close(handle); }
   std::string ErrorText(uint32_t code) override { return real_.ErrorText(code); }
-  OsExceptionRoute RouteOsExceptions(OsExceptionRoute route) override {
-    return real_.RouteOsExceptions(route);
+  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
+    return real_.RouteOsExceptions(handler);
   }
-  int ExceptionFilter(const RunTimeFailure& failure) override {
-    return real_.ExceptionFilter(failure);
+  bool FilterLetsReportRun(const OsException& exception) override {
+    return real_.FilterLetsReportRun(exception);
   }
-  std::string ToOem(std::string_view text) override { return real_.ToOem(text); }
-  [[noreturn]] void Exit(uint32_t status) override { ExitProcess(status); }
+  void ToOem(char* text) override { real_.ToOem(text); }
+  [[noreturn]] void Exit(ExitStatus status) override { ExitProcess(status); }
 
  private:
   Os& real_;

@@ -1,9 +1,9 @@
-#include "names/link_names.h"
+#include "app/link_names.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <limits>
+#include <optional>
 
 #include "names/file_name_rules.h"
 #include "platform/os.h"
@@ -13,20 +13,11 @@ namespace quorvel {
 std::string ResolveArgument(Os& os, std::string_view argument, const CodePage& page) {
   if (!DrivePart(argument).empty()) return std::string(argument);
 
-  char directory[kCurrentDirectoryBufferSize] = {};
-  const uint32_t directory_length = os.CurrentDirectory(directory);
-  // Zero is a failed query; more than 260 means the buffer holds nothing.
-  if (directory_length == 0 || directory_length >= kCurrentDirectoryBufferSize) {
-    return std::string();
-  }
-  std::string joined = WithTrailingBackslash(
-      std::string_view(directory, strnlen(directory, kCurrentDirectoryBufferSize)), page);
+  const std::optional<std::string> directory = os.CurrentDirectory();
+  if (!directory) return std::string();
+  std::string joined = WithTrailingBackslash(*directory, page);
   joined.append(argument);
-
-  char full[kFullNameBufferSize] = {};
-  const uint32_t full_length = os.FullPathName(joined, page, full);
-  if (full_length == 0 || full_length >= kFullNameBufferSize) return std::string();
-  return std::string(full, full_length);
+  return os.FullPathName(joined).value_or(std::string());
 }
 
 std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePage& page) {
@@ -50,13 +41,10 @@ std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePag
     candidate.resize(digits_at);
     candidate.append(digits, end);
     candidate += extension;
-    if (!IsExistingFile(os, candidate, page) || n == kLast) return candidate;
+    if (!IsExistingFile(os, candidate) || n == kLast) return candidate;
   }
 }
 
-bool IsExistingFile(Os& os, std::string_view name, const CodePage& page) {
-  const uint32_t attributes = os.FileAttributes(name, page);
-  return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
-}
+bool IsExistingFile(Os& os, std::string_view name) { return os.Lookup(name) == NameKind::kFile; }
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "runtime/command_line.h"
+#include "names/command_line.h"
 
 #include <gtest/gtest.h>
 

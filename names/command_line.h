@@ -1,4 +1,5 @@
-// Cutting a raw Windows command line into items.
+// Cutting a raw Windows command line into items: a pure rule of the names
+// floor, which the Win32 layer calls down into with the system's line.
 //
 // - Before each item, bytes 1..32 and pairs of touching double quotes are
 //   skipped, repeatedly.
@@ -9,8 +10,8 @@
 // - Backslash is an ordinary byte: "C:\dir\" keeps its backslash.
 // - The line is stepped by whole characters of the code page, as CharNextA
 //   steps it, so a double-byte character is never cut.
-#ifndef QUORVEL_RUNTIME_COMMAND_LINE_H_
-#define QUORVEL_RUNTIME_COMMAND_LINE_H_
+#ifndef QUORVEL_NAMES_COMMAND_LINE_H_
+#define QUORVEL_NAMES_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
@@ -26,4 +27,4 @@ std::vector<std::string> SplitCommandLine(const char* line, const CodePage& page
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_RUNTIME_COMMAND_LINE_H_
+#endif  // QUORVEL_NAMES_COMMAND_LINE_H_

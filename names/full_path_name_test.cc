@@ -1,4 +1,4 @@
-#include "platform/full_path_name.h"
+#include "names/full_path_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The two names the link command works with, built from the text rules and
-// three system queries: current directory, full name, file attributes.
-#ifndef QUORVEL_NAMES_LINK_NAMES_H_
-#define QUORVEL_NAMES_LINK_NAMES_H_
+// three queries of the Os: current directory, full name, what a name is.
+// The limits on the queries' answers are those of names/name_limits.h.
+#ifndef QUORVEL_APP_LINK_NAMES_H_
+#define QUORVEL_APP_LINK_NAMES_H_
 
 #include <cstdint>
 #include <string>
@@ -12,20 +13,15 @@ namespace quorvel {
 class CodePage;
 class Os;
 
-// The current directory is read into 261 bytes; a full name is made in 260,
-// so a full name made here has at most 259 bytes.
-inline constexpr std::size_t kCurrentDirectoryBufferSize = 261;
-inline constexpr std::size_t kFullNameBufferSize = 260;
-
 // The name to use for one command-line argument.
 // An argument with a drive part is returned as typed, neither made full nor
 // tested:  "C:\a\..\b.txt" => "C:\a\..\b.txt",  "\\srv\share\x" => same.
 // Otherwise it is appended to the current directory (with one trailing
 // backslash) and made full:  cwd C:\work, "a.txt" => full of "C:\work\a.txt";
 // cwd C:\work, "\x" => full of "C:\work\\x".
-// Empty when the current directory cannot be read or is longer than 260
-// bytes, when the full-name query fails, or when the full name would not fit
-// 259 bytes: such a name then fails the checks that follow.
+// Empty when the Os answers no current directory (none, or longer than 260
+// bytes) or no full name (none, or longer than 259 bytes): such a name then
+// fails the checks that follow.
 std::string ResolveArgument(Os& os, std::string_view argument, const CodePage& page);
 
 // The first name DirectoryPart\ + StripExtension(NamePart) + "_HardLink" + n
@@ -42,10 +38,10 @@ std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePag
 std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePage& page,
                                 int32_t first_counter);
 
-// Whether name is an existing file that is not a directory, by one attribute
-// query with the name unchanged.
-bool IsExistingFile(Os& os, std::string_view name, const CodePage& page);
+// Whether name is an existing file that is not a directory, by one Lookup
+// with the name unchanged.
+bool IsExistingFile(Os& os, std::string_view name);
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_NAMES_LINK_NAMES_H_
+#endif  // QUORVEL_APP_LINK_NAMES_H_

@@ -1,8 +1,10 @@
-#include "platform/full_path_name.h"
+#include "names/full_path_name.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "names/name_limits.h"
 
 namespace quorvel {
 namespace {
@@ -13,8 +15,6 @@ using Char = uint32_t;
 using Chars = std::vector<Char>;
 constexpr Char kDouble = 0x10000;
 
-// The ANSI call converts a name of at most this many characters (MAX_PATH).
-constexpr std::size_t kMaxAnsiNameChars = 260;
 
 Chars ToChars(std::string_view text, const CodePage& page) {
   // Stepping needs a terminating zero.
@@ -237,10 +237,18 @@ uint32_t FullPathNameInto(std::string_view name, std::string_view current_direct
   const std::string full = FullPathText(name, current_directory, page);
   if (full.empty()) return 0;
   if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
-  if (ToChars(name, page).size() > kMaxAnsiNameChars) return 0;
+  if (ToChars(name, page).size() > kMaxAnsiName) return 0;
   std::memcpy(buffer, full.data(), full.size());
   buffer[full.size()] = '\0';
   return static_cast<uint32_t>(full.size());
+}
+
+std::optional<std::string> FullNameOf(std::string_view name, std::string_view current_directory,
+                                      const CodePage& page) {
+  char buffer[kFullNameBufferSize];
+  const uint32_t length = FullPathNameInto(name, current_directory, page, buffer, sizeof buffer);
+  if (length == 0 || !FullNameFits(length)) return std::nullopt;
+  return std::string(buffer, length);
 }
 
 bool IsAlreadyFull(const std::string& name, const CodePage& page) {

@@ -1,9 +1,10 @@
-#include "names/link_names.h"
+#include "app/link_names.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "names/file_name_rules.h"
 #include "tests/fake_os.h"
@@ -20,10 +21,9 @@ class LinkNamesTest : public ::testing::Test {
     FakeOs os;
     os.cwd = cwd;
     std::string handed;
-    os.full_path = [&](std::string_view name, char (&buffer)[260]) {
+    os.full_path = [&](std::string_view name) -> std::optional<std::string> {
       handed = std::string(name);
-      std::memcpy(buffer, name.data(), name.size());
-      return static_cast<uint32_t>(name.size());
+      return handed;
     };
     EXPECT_EQ(ResolveArgument(os, argument, kSingleByte), handed);
     return handed;
@@ -66,40 +66,42 @@ TEST_F(LinkNamesTest, ResolvedNamesAreMadeFull) {
   EXPECT_EQ(ResolveArgument(os, "./b/c.", kSingleByte), "C:\\work\\sub\\b\\c");
 }
 
-TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryCannotBeUsed) {
+TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryHasNoAnswer) {
   struct Row {
     const char* what;
-    std::optional<uint32_t> cwd_answer;
-    uint32_t full_answer;
+    bool cwd_fails;
+    std::string cwd;
+    bool full_name_fails;
+    std::vector<std::string> log;
   };
   const Row rows[] = {
-      {"current directory fails", 0u, 5},
-      {"current directory too long", 300u, 5},
-      {"current directory exactly 261 needed", 261u, 5},
-      {"full name fails", std::nullopt, 0},
-      {"full name needs 260", std::nullopt, 260},
-      {"full name needs more", std::nullopt, 4000},
+      {"current directory fails", true, "C:\\work", false, {"cwd"}},
+      // The fake holds to the limits as the layers do: 260 bytes are read, 261 are not.
+      {"current directory of 261 bytes", false, "C:\\" + std::string(258, 'd'), false, {"cwd"}},
+      {"no full name", false, "C:\\work", true, {"cwd", "full C:\\work\\a.txt"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FakeOs os;
-    os.cwd_answer = row.cwd_answer;
-    os.full_path = [&](std::string_view, char (&buffer)[260]) {
-      std::memset(buffer, 'x', sizeof buffer);  // never read when it does not fit
-      return row.full_answer;
-    };
+    os.cwd_fails = row.cwd_fails;
+    os.cwd = row.cwd;
+    if (row.full_name_fails) {
+      os.full_path = [](std::string_view) { return std::optional<std::string>(); };
+    }
     EXPECT_EQ(ResolveArgument(os, "a.txt", kSingleByte), "");
+    EXPECT_EQ(os.log, row.log);
   }
+  FakeOs at_limit;
+  at_limit.cwd = "C:\\" + std::string(257, 'd');  // 260 bytes
+  EXPECT_EQ(ResolveArgument(at_limit, "a", kSingleByte), "");  // a full name past 259
+  EXPECT_EQ(at_limit.log.size(), 2u);
 }
 
 TEST_F(LinkNamesTest, ResolveTakesAFullNameOf259Bytes) {
   FakeOs os;
   const std::string long_name = "C:\\" + std::string(256, 'n');
   ASSERT_EQ(long_name.size(), 259u);
-  os.full_path = [&](std::string_view, char (&buffer)[260]) {
-    std::memcpy(buffer, long_name.c_str(), long_name.size() + 1);
-    return static_cast<uint32_t>(long_name.size());
-  };
+  os.full_path = [&](std::string_view) { return std::optional<std::string>(long_name); };
   EXPECT_EQ(ResolveArgument(os, "a", kSingleByte), long_name);
 }
 
@@ -118,7 +120,7 @@ TEST_F(LinkNamesTest, DefaultNamesForEachNameShape) {
     SCOPED_TRACE(org);
     FakeOs os;
     EXPECT_EQ(MakeDefaultLinkName(os, org, kSingleByte), expected);
-    EXPECT_EQ(os.attribute_queries, std::vector<std::string>{expected});
+    EXPECT_EQ(os.lookups, std::vector<std::string>{expected});
   }
 }
 
@@ -126,7 +128,7 @@ TEST_F(LinkNamesTest, DefaultNameSkipsTakenFilesButNotDirectories) {
   FakeOs os;
   for (int n = 1; n <= 9; ++n) os.AddFile("C:\\dir\\file_HardLink" + std::to_string(n) + ".txt");
   EXPECT_EQ(MakeDefaultLinkName(os, "C:\\dir\\file.txt", kSingleByte), "C:\\dir\\file_HardLink10.txt");
-  EXPECT_EQ(os.attribute_queries.size(), 10u);
+  EXPECT_EQ(os.lookups.size(), 10u);
 
   FakeOs with_directory;
   with_directory.AddDirectory("C:\\dir\\file_HardLink1.txt");
@@ -147,9 +149,9 @@ TEST_F(LinkNamesTest, DefaultNameKeepsDoubleByteNamesWhole) {
 // answered even though it is taken, and the driver's check reports it.
 class EveryNameTakenOs : public FakeOs {
  public:
-  uint32_t FileAttributes(std::string_view name, const CodePage&) override {
+  NameKind Lookup(std::string_view name) override {
     queried.emplace_back(name);
-    return 0x20;
+    return NameKind::kFile;
   }
   std::vector<std::string> queried;
 };
@@ -160,18 +162,18 @@ TEST_F(LinkNamesTest, DefaultNameStopsAtTheCounterLimit) {
   EXPECT_EQ(os.queried, (std::vector<std::string>{"C:\\a_HardLink2147483645.txt",
                                                   "C:\\a_HardLink2147483646.txt",
                                                   "C:\\a_HardLink2147483647.txt"}));
-  EXPECT_TRUE(IsExistingFile(os, "C:\\a_HardLink2147483647.txt", kSingleByte));
+  EXPECT_TRUE(IsExistingFile(os, "C:\\a_HardLink2147483647.txt"));
 }
 
 TEST_F(LinkNamesTest, IsExistingFileMeansAFileNotADirectory) {
   FakeOs os;
   os.AddFile("C:\\work\\a.txt");
   os.AddDirectory("C:\\work\\d");
-  EXPECT_TRUE(IsExistingFile(os, "C:\\work\\a.txt", kSingleByte));
-  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\d", kSingleByte));
-  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\missing", kSingleByte));
-  EXPECT_FALSE(IsExistingFile(os, "", kSingleByte));
-  EXPECT_EQ(os.attribute_queries.back(), "");  // the empty name is asked too
+  EXPECT_TRUE(IsExistingFile(os, "C:\\work\\a.txt"));
+  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\d"));
+  EXPECT_FALSE(IsExistingFile(os, "C:\\work\\missing"));
+  EXPECT_FALSE(IsExistingFile(os, ""));
+  EXPECT_EQ(os.lookups.back(), "");  // the empty name is asked too
 }
 
 }  // namespace

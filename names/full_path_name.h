@@ -1,5 +1,6 @@
 // The full-name service of Windows (GetFullPathNameA), done on text, for the
-// platforms that have none.
+// platforms that have none (the POSIX layer) and for the fake. Pure: the
+// current directory and the code page are handed in.
 //
 // Slashes read as backslashes. The name is placed under its root:
 //   "X:\..." as it is          "\\server\share\..." as it is
@@ -20,10 +21,11 @@
 // is that device, whatever its directory, except under a share:
 //   "nul" => "\\.\nul"   "Z:\d\Con.txt" => "\\.\Con"   "lpt1: " => "\\.\lpt1"
 // A name of nothing but spaces has no full name.
-#ifndef QUORVEL_PLATFORM_FULL_PATH_NAME_H_
-#define QUORVEL_PLATFORM_FULL_PATH_NAME_H_
+#ifndef QUORVEL_NAMES_FULL_PATH_NAME_H_
+#define QUORVEL_NAMES_FULL_PATH_NAME_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,12 @@ std::string FullPathText(std::string_view name, std::string_view current_directo
 uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
                           const CodePage& page, char* buffer, uint32_t size);
 
+// The full name as an Os answers it: FullPathNameInto's into
+// kFullNameBufferSize bytes, or none when that answers 0 or the size needed:
+//   cwd Z:\w: "a" => "Z:\w\a"   "" => none   a full name of 260 bytes => none
+std::optional<std::string> FullNameOf(std::string_view name, std::string_view current_directory,
+                                      const CodePage& page);
+
 // Whether FullPathText answers `name` itself, whatever the current
 // directory: a letter, colon and backslash, then elements of which none but
 // the last is empty and none ends in a dot, no slash and no zero byte, a
@@ -60,4 +68,4 @@ bool IsAlreadyFull(const std::string& name, const CodePage& page);
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_PLATFORM_FULL_PATH_NAME_H_
+#endif  // QUORVEL_NAMES_FULL_PATH_NAME_H_

@@ -1,0 +1,95 @@
+// A world to work in, for the tests that hold the fake and the real layer
+// to one contract: FakeWorld over FakeOs, RealWorld over RealOs in a fresh
+// temporary directory, with the handles the contract writes to (made through
+// the platform's own API, in os_test_world_posix.cc or os_test_world_win32.cc).
+#ifndef QUORVEL_TESTS_OS_TEST_WORLD_H_
+#define QUORVEL_TESTS_OS_TEST_WORLD_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+#include "tests/fake_os.h"
+
+namespace quorvel {
+
+class World {
+ public:
+  virtual ~World() = default;
+  virtual Os& os() = 0;
+  virtual std::string base() = 0;  // Windows name, no trailing backslash
+  virtual void MakeFile(const std::string& leaf, const std::string& content) = 0;
+  virtual void MakeDirectory(const std::string& leaf) = 0;
+  virtual std::string Content(const std::string& leaf) = 0;  // "" when missing
+
+  // Standard output made a character device, a disk file in the directory
+  // or a pipe with a reader (FileType::kChar, kDisk, kPipe), until the next
+  // call, RestoreStandardOutput or the world's end.
+  virtual void SetStandardOutput(FileType kind) = 0;
+  virtual void RestoreStandardOutput() = 0;
+  // A device that refuses every write for want of room; none where the
+  // system has none (Windows itself: Wine maps /dev/full as Z:\dev\full).
+  virtual std::optional<Handle> FullDevice() = 0;
+  // The write end of a pipe whose reader has gone.
+  virtual Handle PipeWithoutReader() = 0;
+  // A handle that takes some, but not all, of a write of `size` bytes; none
+  // where the system cannot be made to.
+  virtual std::optional<Handle> ShortWriter(std::size_t size) = 0;
+};
+
+class FakeWorld : public World {
+ public:
+  FakeWorld() { fake_.AddDirectory(base()); }
+  Os& os() override { return fake_; }
+  std::string base() override { return "C:\\base"; }
+  void MakeFile(const std::string& leaf, const std::string& content) override {
+    fake_.AddFile(base() + "\\" + leaf, content);
+  }
+  void MakeDirectory(const std::string& leaf) override { fake_.AddDirectory(base() + "\\" + leaf); }
+  std::string Content(const std::string& leaf) override {
+    const auto it = fake_.files.find(base() + "\\" + leaf);
+    return it == fake_.files.end() ? "" : it->second.content;
+  }
+  void SetStandardOutput(FileType kind) override { fake_.stdout_type = kind; }
+  void RestoreStandardOutput() override { fake_.stdout_type = FileType::kDisk; }
+  std::optional<Handle> FullDevice() override { return FakeOs::kFullDevice; }
+  Handle PipeWithoutReader() override { return FakeOs::kPipeWithoutReader; }
+  std::optional<Handle> ShortWriter(std::size_t size) override {
+    fake_.stdout_write_limit = size / 2;
+    return FakeOs::kStdout;
+  }
+
+ private:
+  FakeOs fake_;
+};
+
+class RealWorld : public World {
+ public:
+  RealWorld();
+  ~RealWorld() override;
+  RealWorld(const RealWorld&) = delete;
+  RealWorld& operator=(const RealWorld&) = delete;
+  Os& os() override { return RealOs(0, nullptr); }
+  std::string base() override;
+  void MakeFile(const std::string& leaf, const std::string& content) override;
+  void MakeDirectory(const std::string& leaf) override;
+  std::string Content(const std::string& leaf) override;
+  void SetStandardOutput(FileType kind) override;
+  void RestoreStandardOutput() override;
+  std::optional<Handle> FullDevice() override;
+  Handle PipeWithoutReader() override;
+  std::optional<Handle> ShortWriter(std::size_t size) override;
+  // The directory as the platform names it: "/tmp/quorvel-os-x" on POSIX,
+  // the same as base() on Windows.
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  std::optional<Handle> saved_stdout_;  // while standard output is set
+  std::vector<Handle> handles_;         // closed at the end
+};
+
+}  // namespace quorvel
+
+#endif  // QUORVEL_TESTS_OS_TEST_WORLD_H_
