@@ -70,9 +70,12 @@ base=${BENCH_TMPDIR:-${TMPDIR:-/tmp}}
 work=$(mktemp -d "$base/quorvel-bench.XXXXXX")
 work=$(cd "$work" && pwd -P)
 facts=$work/facts.txt
+# The prefix and its server are wine-prefix.sh's; the runs below call wine
+# themselves, in the same environment.
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_prefix=$root/tests/win32/wine-prefix.sh
 cleanup() {
-  if [[ -d $WINEPREFIX ]]; then wineserver -k 2>/dev/null || true; fi
+  "$wine_prefix" stop "$WINEPREFIX"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -181,9 +184,7 @@ done
 # --- 3. The Windows build under Wine against Wine's own cmd.
 if [[ -z $wine_missing ]]; then
   say "3. under Wine: quorvel.exe against cmd /c mklink /H"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-  wineserver -p  # one server for every run, as a user's session has
+  "$wine_prefix" start "$WINEPREFIX"  # one server for every run, as a user's session has
   mkdir "$work/wine"
   cd "$work/wine"
   echo data >a.txt

@@ -5,11 +5,15 @@
 # and printed in base64, to become a regression row.
 #
 #   fuzz/run-bounded.sh BUILD_DIR [SECONDS]   (default: $QUORVEL_FUZZ_SECONDS or 60)
+#
+# BUILD_DIR is a fuzz build (preset fuzz, whose test this is).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-${QUORVEL_FUZZ_SECONDS:-60}}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(command_line file_name_rules link_names)
+# The targets are the build's (fuzz/CMakeLists.txt writes their list).
+[[ -f $build/fuzz/targets.txt ]] || { echo "no fuzz build in $build" >&2; exit 2; }
+mapfile -t targets <"$build/fuzz/targets.txt"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,43 +1,22 @@
 #!/usr/bin/env bash
-# Every test suite, in order; stops at the first that fails.
+# Every test suite, each a workflow preset (configure, build, test); stops at
+# the first that fails. `cmake --workflow --preset NAME` runs one alone.
+#
+#   native         unit, end-to-end, stress, differential and corpus tests
+#   win32          the cross-build's tests under Wine: unit, Windows-only,
+#                  end-to-end table, smoke.cmd, resources, workflow lint
+#   release-check  dist/ by packaging/release.sh, installed, unpacked and run
+#   sanitize       every native test under ASan + UBSan
+#   fuzz           each fuzz target for QUORVEL_FUZZ_SECONDS (default 60)
+#
+# The parallelism is the caller's: CMAKE_BUILD_PARALLEL_LEVEL and
+# CTEST_PARALLEL_LEVEL, each the number of processors unless set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-# Configures, builds and tests one preset.
-build_and_test() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$jobs"
-  ctest --preset "$1" -j "$jobs"
-}
-
-echo "== native: build and test"
-build_and_test native
-
-echo "== win32: cross-build; unit, Windows-only and import-table tests under Wine"
-build_and_test win32
-
-echo "== win32: the end-to-end table against quorvel.exe under Wine"
-(
-  # One server for the whole table, started before a case lowers its
-  # file-size limit (a server started then would inherit it).
-  export WINEPREFIX=$PWD/build/win32/wineprefix WINEDEBUG=-all
-  wineserver -k 2>/dev/null || true
-  wineserver -w
-  wineserver -p
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-  QUORVEL_COMMAND="$PWD/tests/win32/wine-run.sh $PWD/build/win32/quorvel.exe" \
-    QUORVEL_PLATFORM=wine build/native/tests/e2e/quorvel_e2e_tests
-)
-
-echo "== release: dist/ by packaging/release.sh; installed, unpacked and run"
-bash packaging/release.sh
-QUORVEL_WINEPREFIX=$PWD/build/win32/wineprefix bash tests/release/release_test.sh
-
-echo "== sanitize: every native test under ASan + UBSan"
-build_and_test sanitize
-
-echo "== fuzz: each target for ${QUORVEL_FUZZ_SECONDS:-60}s on a copy of its corpus"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-bash fuzz/run-bounded.sh build/fuzz
+for preset in native win32 release-check sanitize fuzz; do
+  echo "== $preset"
+  cmake --workflow --preset "$preset"
+done

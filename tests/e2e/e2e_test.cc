@@ -7,6 +7,10 @@
 // executable: QUORVEL_COMMAND="wine /abs/quorvel.exe" QUORVEL_PLATFORM=wine.
 // A row may be marked as differing on one platform, with the reason.
 //
+// `quorvel_e2e_tests --rows=FILE` writes the table as JSON instead, its
+// placeholders unexpanded, for tests/e2e/rows.py: the driver that runs the
+// rows on Windows, where this program cannot run.
+//
 // Layout of a case: /tmp/qe2e-XXXXXX/r is the root whose every change is
 // checked, the tool runs in r/w, and its captured output lives beside r.
 // Placeholders in the table:
@@ -15,14 +19,20 @@
 //   {R}  the root, parent of {W}                Z:\tmp\qe2e-XXXXXX\r
 //   {P}  the current directory as POSIX has it  /tmp/qe2e-XXXXXX/r/w
 //   {L}  a name stem long enough that the name block passes 128 bytes
+//   {D}  the drive of the current directory, {d} in lower case  (Z, z)
+//   {O}  a drive other than that one, {o} in lower case         (C, c)
 // and, on standard error, what the system says on the platform (kSystemSays):
 //   {efbig} {enospc}      the error numbers of a file too large, a full device
 //   {eexist} {enoent}     the reason given for a refused link, with its number
+// (the Windows column is for rows.py on Windows; this program runs native
+// or under Wine).
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -40,13 +50,16 @@ struct SystemSays {
   const char* place;
   const char* native;  // errno and strerror
   const char* wine;    // Windows codes and FormatMessageA, as Wine answers
+  const char* windows; // the same, as Windows answers
 };
 
 const SystemSays kSystemSays[] = {
-    {"{efbig}", "27", "31"},
-    {"{enospc}", "28", "112"},
-    {"{eexist}", "File exists (error 17)", "File already exists (error 183)"},
-    {"{enoent}", "No such file or directory (error 2)", "Path not found (error 3)"},
+    {"{efbig}", "27", "31", "31"},
+    {"{enospc}", "28", "112", "112"},
+    {"{eexist}", "File exists (error 17)", "File already exists (error 183)",
+     "Cannot create a file when that file already exists (error 183)"},
+    {"{enoent}", "No such file or directory (error 2)", "Path not found (error 3)",
+     "The system cannot find the path specified (error 3)"},
 };
 
 // A row that is known to come out differently on one platform.
@@ -119,12 +132,12 @@ const std::vector<Case> kCases = {
      .status = 1},
     {.name = "drive_mismatch",
      .files = {"a.txt"},
-     .args = {"a.txt", R"(c:\b.txt)"},
-     .report = Report(R"({W}\a.txt)", R"(c:\b.txt)", R"("Z:" != "c:")"),
+     .args = {"a.txt", R"({o}:\b.txt)"},
+     .report = Report(R"({W}\a.txt)", R"({o}:\b.txt)", R"("{D}:" != "{o}:")"),
      .status = 4},
     {.name = "drive_mismatch_before_a_missing_org_link",
-     .args = {R"(C:\quorvel-e2e\a.txt)", "b.txt"},
-     .report = Report(R"(C:\quorvel-e2e\a.txt)", R"({W}\b.txt)", R"("C:" != "Z:")"),
+     .args = {R"({O}:\quorvel-e2e\a.txt)", "b.txt"},
+     .report = Report(R"({O}:\quorvel-e2e\a.txt)", R"({W}\b.txt)", R"("{O}:" != "{D}:")"),
      .status = 4},
     {.name = "org_link_missing",
      .files = {"a.txt"},
@@ -213,8 +226,8 @@ const std::vector<Case> kCases = {
      .link_of = "a.txt"},
     {.name = "drive_letters_compare_without_case_and_print_as_typed",
      .files = {"a.txt"},
-     .args = {R"(z:{p}\a.txt)", R"(Z:{p}\b.txt)"},
-     .report = Report(R"(z:{p}\a.txt)", R"(Z:{p}\b.txt)", kCreated),
+     .args = {R"({d}:{p}\a.txt)", R"({D}:{p}\b.txt)"},
+     .report = Report(R"({d}:{p}\a.txt)", R"({D}:{p}\b.txt)", kCreated),
      .link = "b.txt",
      .link_of = "a.txt"},
     {.name = "dot_dot_through_a_missing_directory_is_kept_as_typed",
@@ -224,8 +237,9 @@ const std::vector<Case> kCases = {
      .link = "b_HardLink1.txt",
      .link_of = "b.txt"},
     {.name = "other_drive_does_not_exist",
-     .args = {R"(C:\quorvel-e2e\a.txt)"},
-     .report = Report(R"(C:\quorvel-e2e\a.txt)", R"(C:\quorvel-e2e\a_HardLink1.txt)", kNotFound),
+     .args = {R"({O}:\quorvel-e2e\a.txt)"},
+     .report = Report(R"({O}:\quorvel-e2e\a.txt)", R"({O}:\quorvel-e2e\a_HardLink1.txt)",
+                      kNotFound),
      .status = 2},
 
     // --- Relative names are made full.
@@ -280,7 +294,10 @@ const std::vector<Case> kCases = {
      .args = {"sl", R"(sub\x)"},
      .report = Report(R"({W}\sl)", R"({W}\sub\x)", kCreated),
      .link = "sub/x",
-     .link_of = "a.txt"},
+     .link_of = "a.txt",
+     .differs = {{"windows",
+                  "CreateHardLink makes a second name of the symbolic link itself; and making "
+                  "one needs a privilege a runner may lack"}}},
 
     // --- Argument intake.
     {.name = "empty_first_argument_is_dropped",
@@ -401,6 +418,8 @@ const std::vector<Case> kCases = {
                   "standard output handle that opens but cannot be written: status 95"}}},
 };
 
+const char kLongStem[] = "a_name_long_enough_to_take_the_name_block_past_128_bytes";
+
 std::string EnvOr(const char* name, const char* fallback) {
   const char* value = getenv(name);
   return value != nullptr && *value != '\0' ? value : fallback;
@@ -430,7 +449,11 @@ class E2eTest : public ::testing::TestWithParam<Case> {
                {"{p}", WindowsName(posix).substr(2)},
                {"{R}", WindowsName(root_.string())},
                {"{P}", posix},
-               {"{L}", "a_name_long_enough_to_take_the_name_block_past_128_bytes"}};
+               {"{L}", kLongStem},
+               {"{D}", "Z"},
+               {"{d}", "z"},
+               {"{O}", "C"},
+               {"{o}", "c"}};
     for (const SystemSays& says : kSystemSays) {
       places_.emplace_back(says.place, Platform() == "wine" ? says.wine : says.native);
     }
@@ -553,5 +576,96 @@ INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+// --- The table as JSON, for rows.py.
+
+std::string Json(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': json += "\\\""; break;
+      case '\\': json += "\\\\"; break;
+      case '\n': json += "\\n"; break;
+      case '\r': json += "\\r"; break;
+      case '\t': json += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          json += escaped;
+        } else {
+          json += c;
+        }
+    }
+  }
+  return json + "\"";
+}
+
+std::string Json(const char* text) { return text == nullptr ? "null" : Json(std::string(text)); }
+
+std::string Json(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (const std::string& text : texts) json += (json.size() > 1 ? ", " : "") + Json(text);
+  return json + "]";
+}
+
+const char* StdoutName(Stdout out) {
+  switch (out) {
+    case Stdout::kPipe: return "pipe";
+    case Stdout::kNonBlockingPipe: return "non_blocking_pipe";
+    case Stdout::kFile: return "file";
+    case Stdout::kRefusingFile: return "refusing_file";
+    case Stdout::kLimitedFile: return "limited_file";
+    case Stdout::kDevFull: return "dev_full";
+    case Stdout::kClosed: return "closed";
+  }
+  return "unknown";
+}
+
+// {"long_stem": ..., "system_says": [...], "rows": [...]}, one row a line.
+int WriteRows(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "{\"long_stem\": " << Json(kLongStem) << ",\n \"system_says\": [";
+  const char* separator = "\n  ";
+  for (const SystemSays& says : kSystemSays) {
+    out << separator << "{\"place\": " << Json(says.place) << ", \"native\": " << Json(says.native)
+        << ", \"wine\": " << Json(says.wine) << ", \"windows\": " << Json(says.windows) << "}";
+    separator = ",\n  ";
+  }
+  out << "],\n \"rows\": [";
+  separator = "\n  ";
+  for (const Case& c : kCases) {
+    out << separator << "{\"name\": " << Json(c.name) << ", \"files\": " << Json(c.files)
+        << ", \"args\": " << Json(c.args) << ", \"out\": " << Json(StdoutName(c.out))
+        << ", \"limit\": " << c.limit
+        << ", \"signal_default\": " << (c.signal_default ? "true" : "false")
+        << ", \"report\": " << Json(c.report) << ", \"status\": " << c.status
+        << ", \"error\": " << Json(c.error) << ", \"link\": " << Json(c.link)
+        << ", \"link_of\": " << Json(c.link_of) << ", \"differs\": {";
+    const char* comma = "";
+    for (const Differs& d : c.differs) {
+      out << comma << Json(d.platform) << ": " << Json(d.reason);
+      comma = ", ";
+    }
+    out << "}}";
+    separator = ",\n  ";
+  }
+  out << "\n ]}\n";
+  out.close();
+  if (!out) {
+    std::cerr << "cannot write " << path << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace quorvel::tests
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--rows=", 0) == 0) return quorvel::tests::WriteRows(arg.substr(7));
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

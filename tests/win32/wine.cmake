@@ -1,0 +1,11 @@
+# quorvel_wine_server(FIXTURE NAME PREFIX): the tests that require FIXTURE
+# run on a fresh Wine server of PREFIX, started before the first of them and
+# ended after the last, by the tests NAME.start and NAME.stop
+# (wine-prefix.sh start and stop).
+function(quorvel_wine_server fixture name prefix)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/wine-prefix.sh)
+  add_test(NAME ${name}.start COMMAND ${script} start ${prefix})
+  add_test(NAME ${name}.stop COMMAND ${script} stop ${prefix})
+  set_tests_properties(${name}.start PROPERTIES FIXTURES_SETUP ${fixture})
+  set_tests_properties(${name}.stop PROPERTIES FIXTURES_CLEANUP ${fixture})
+endfunction()
