@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 namespace quorvel {
 
@@ -22,7 +24,8 @@ RealWorld::RealWorld() {
 RealWorld::~RealWorld() {
   RestoreStandardOutput();
   for (Handle handle : handles_) close(static_cast<int>(handle));
-  std::system(("rm -rf '" + dir_ + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string RealWorld::base() {
