@@ -4,7 +4,7 @@
 if(DEFINED CPACK_INSTALLED_DIRECTORIES)
   # Only CPackSourceConfig.cmake sets this: a source package would be the
   # working tree as it stands, build trees included. `git archive` makes
-  # the source of a commit (README, "Install and release").
+  # the source of a commit (CONTRIBUTING.md, "Making a release").
   message(FATAL_ERROR "quorvel has no CPack source package; use git archive")
 endif()
 set(dir "${CPACK_QUORVEL_BINARY_DIR}")
