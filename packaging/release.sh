@@ -21,6 +21,8 @@ jobs=$(nproc)
 warn() { echo "release.sh: warning: $*" >&2; }
 
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  command -v git >/dev/null \
+    || { echo "release.sh: git is needed to date the release by its last commit; install it or set SOURCE_DATE_EPOCH" >&2; exit 1; }
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) \
     || { echo "release.sh: not a git checkout; set SOURCE_DATE_EPOCH" >&2; exit 1; }
 fi

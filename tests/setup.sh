@@ -11,7 +11,7 @@ source packaging/apt.sh
 if [[ ${1:-} == --build ]]; then
   # release.sh's toolchain, GoogleTest's sources, and what the win32 build's
   # configure and its native sub-build need.
-  install_missing --no-install-recommends cmake make g++ g++-mingw-w64-i686 googletest python3
+  install_missing --no-install-recommends cmake make g++ g++-mingw-w64-i686 googletest python3 git
   exit 0
 fi
 
@@ -28,8 +28,9 @@ install_missing --no-install-recommends \
   python3-pefile unzip groff-base
 
 # More release checks: mandoc lints the man page, lintian the .deb, file
-# tells the Linux binary's kind (a static PIE).
-install_missing --no-install-recommends mandoc lintian file
+# tells the Linux binary's kind (a static PIE); release.sh dates every
+# package by the last commit, which git reads.
+install_missing --no-install-recommends mandoc lintian file git
 
 # The Windows build: MinGW-w64 for i686, Wine (32-bit) to run it, and the
 # Japanese locale whose code page 932 the Windows-only tests need. With
