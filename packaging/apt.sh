@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the set-up scripts: installs Debian packages that are missing,
 # as root or through sudo, with one `apt-get update` before the first.
 #

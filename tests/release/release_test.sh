@@ -56,7 +56,7 @@ expect_links() {  # WHAT BINARY
 }
 
 echo "-- dist/ and its checksums"
-expect_listing dist/ "$(printf '%s\n' SHA256SUMS "${zips[@]}" "$tgz" "$deb" | sort)" "$(ls dist | sort)"
+expect_listing dist/ "$(printf '%s\n' SHA256SUMS "${zips[@]}" "$tgz" "$deb" | sort)" "$(find dist -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 [[ $(awk '{print $2}' dist/SHA256SUMS | sort) == "$(printf '%s\n' "${zips[@]}" "$tgz" "$deb" | sort)" ]] \
   || fail "SHA256SUMS does not cover exactly the packages"
@@ -138,9 +138,10 @@ suppress=()
 if ! report=$(lintian --fail-on error,warning "${suppress[@]}" "dist/$deb" 2>&1); then
   fail "$deb: lintian: $report"
 fi
-grep -q '^License: Expat' "$tmp/deb/usr/share/doc/quorvel/copyright" \
-  && grep -q 'Permission is hereby granted' "$tmp/deb/usr/share/doc/quorvel/copyright" \
-  || fail "$deb: the copyright file does not carry the licence"
+if ! grep -q '^License: Expat' "$tmp/deb/usr/share/doc/quorvel/copyright" \
+    || ! grep -q 'Permission is hereby granted' "$tmp/deb/usr/share/doc/quorvel/copyright"; then
+  fail "$deb: the copyright file does not carry the licence"
+fi
 
 export QUORVEL_WINEPREFIX=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}
 wine_name() { local p=Z:$1; echo "${p//\//\\}"; }
