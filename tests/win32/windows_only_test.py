@@ -6,6 +6,8 @@
 - The default failure handler, with the system's filter letting it run (the
   prefix names a crash debugger that does not exist) and declining (the
   child runs under the launcher as its debugger).
+- The UTF-8 edition (--utf8-tool): Greek, CJK and 4-byte names, which no
+  ANSI code page holds together, and the byte limits counted in UTF-8.
 
 Standard output on /dev/full and on a file that refuses writes is not here:
 the end-to-end table has those rows, with the Windows error codes, and
@@ -79,14 +81,18 @@ class WineCase(unittest.TestCase):
         with open(self.path(*parts), "wb") as f:
             f.write(content)
 
-    def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None):
-        """Runs `program` (the tool) with the raw command line `line` (bytes)."""
+    def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None,
+               utf8=False):
+        """Runs `program` (the tool) with the raw command line `line` (bytes;
+        with `utf8`, UTF-8 handed over as UTF-16)."""
         code_file = self.path(".exit-code")
         command = [OPTIONS.wine_run, OPTIONS.launch]
         if debug:
             command.append("--debug")
         if no_stdout:
             command.append("--no-stdout")
+        if utf8:
+            command.append("--utf8")
         command += ["--exit-code", windows_name(code_file),
                     windows_name(program or OPTIONS.tool), line.hex()]
         stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env))
@@ -243,10 +249,74 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertIsNone(self.inode("a_HardLink1.txt"))
 
 
+class Utf8EditionTest(WineCase):
+    """The UTF-8 edition: the ANSI calls take UTF-8, so every name is one.
+    Wine reads the Unix names, the current directory's among them, in the
+    locale's character set."""
+
+    environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+    def launch_utf8(self, line, cwd=None):
+        return self.launch(line.encode(), program=OPTIONS.utf8_tool, cwd=cwd, utf8=True)
+
+    def test_names_outside_every_ansi_code_page(self):
+        here = windows_name(self.dir)
+        rows = [
+            # what, files to make, working directory, line, org, new
+            ("Greek, the default name", ["Ελληνικά.txt"], [], "q Ελληνικά.txt",
+             here + "\\Ελληνικά.txt", here + "\\Ελληνικά_HardLink1.txt"),
+            ("CJK and a 4-byte character, a given name", ["日本語😀.txt"], [],
+             "q 日本語😀.txt ссылка.txt", here + "\\日本語😀.txt", here + "\\ссылка.txt"),
+            ("a 4-byte extension", ["a.😀"], [], "q a.😀",
+             here + "\\a.😀", here + "\\a_HardLink1.😀"),
+            ("a directory in the name", ["目录", "文件.md"], [], "q 目录\\文件.md",
+             here + "\\目录\\文件.md", here + "\\目录\\文件_HardLink1.md"),
+            ("the current directory", ["Ζ", "ä.txt"], ["Ζ"], "q ä.txt",
+             here + "\\Ζ\\ä.txt", here + "\\Ζ\\ä_HardLink1.txt"),
+            # The raw line: a quoted program name and a quoted name with a space.
+            ("a quoted name on a raw line", ["空 白", "😀.txt"], [], '"😀 q" "空 白\\😀.txt" ""',
+             here + "\\空 白\\😀.txt", here + "\\空 白\\😀_HardLink1.txt"),
+        ]
+        for what, file_parts, cwd_parts, line, org, new in rows:
+            with self.subTest(what):
+                self.make_file(*file_parts)
+                run = self.launch_utf8(line, cwd=self.path(*cwd_parts))
+                self.assertEqual(run.stdout, block(org.encode(), new.encode()) + b"create... ok.\r\n")
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(run.code, 0)
+                new_unix = new[len(here) + 1:].replace("\\", "/")
+                self.assertEqual(self.inode(new_unix), self.inode(*file_parts))
+                os.unlink(self.path(new_unix))
+
+    def test_the_full_name_limit_counts_utf8_bytes(self):
+        """259 bytes are a name, 260 are none; each Greek letter is 2 bytes,
+        each 😀 4, so the name is far fewer characters."""
+        here = windows_name(self.dir)
+
+        def name_of(size):
+            fill = size - len((here + "\\.txt").encode()) - 4
+            name = "😀" + "Ω" * (fill // 2) + "a" * (fill % 2) + ".txt"
+            self.assertEqual(len((here + "\\" + name).encode()), size)
+            return name
+
+        name259, name260 = name_of(259), name_of(260)
+        for name in (name259, name260):
+            self.make_file(name)
+        run = self.launch_utf8("q " + name259 + " b.txt")
+        self.assertEqual(run.stdout, block((here + "\\" + name259).encode(),
+                                           (here + "\\b.txt").encode()) + b"create... ok.\r\n")
+        self.assertEqual(run.code, 0)
+        self.assertEqual(self.inode("b.txt"), self.inode(name259))
+        # Past the limit OrgLink is empty, and so is the default name's directory.
+        run = self.launch_utf8("q " + name260)
+        self.assertEqual(run.stdout, block(b"", b"\\_HardLink1") + NOT_FOUND)
+        self.assertEqual(run.code, 2)
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    for name in ("tool", "probe", "launch", "wine-run", "prefix"):
+    for name in ("tool", "utf8-tool", "probe", "launch", "wine-run", "prefix"):
         parser.add_argument("--" + name, required=True)
     OPTIONS, rest = parser.parse_known_args()
     locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
