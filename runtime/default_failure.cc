@@ -17,8 +17,11 @@ void ErrorLine::WriteTo(Os& os) {
   }
 }
 
-ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure) {
-  if (!os.FilterLetsReportRun(failure.exception())) {
+ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,
+                                  std::string_view addendum) {
+  // A report that cannot be written is no crash: a JIT debugger or an error
+  // dialog would hold an unattended script for it.
+  if (failure.is_os_exception() && !os.FilterLetsReportRun(failure.exception())) {
     return {static_cast<ExitStatus>(failure.exception().code()), false};
   }
   ErrorLine line;
@@ -28,6 +31,7 @@ ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFai
   } else {
     failure.Describe(line);
   }
+  line.Append(addendum);
   line.WriteTo(os);
   return {kUsageOrFailure, true};
 }

@@ -6,6 +6,9 @@
 - The default failure handler, with the system's filter letting it run (the
   prefix names a crash debugger that does not exist) and declining (the
   child runs under the launcher as its debugger).
+- On a stock prefix (--stock-prefix: AeDebug starts winedbg, as Wine sets
+  it up) and on the test prefix: an I/O failure is reported with status 1
+  and never reaches the crash filter; a fault still does.
 - The UTF-8 edition (--utf8-tool): Greek, CJK and 4-byte names, which no
   ANSI code page holds together, and the byte limits counted in UTF-8.
 
@@ -59,6 +62,7 @@ class WineCase(unittest.TestCase):
     """A fresh directory and ways to run the tool in it."""
 
     environment = {}
+    prefix_option = "prefix"
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="quorvel-win32-")
@@ -66,7 +70,8 @@ class WineCase(unittest.TestCase):
 
     def env(self, extra=None):
         env = dict(os.environ)
-        env.update({"WINEDEBUG": "-all", "QUORVEL_WINEPREFIX": OPTIONS.prefix})
+        env.update({"WINEDEBUG": "-all",
+                    "QUORVEL_WINEPREFIX": getattr(OPTIONS, self.prefix_option)})
         for name in ("LANG", "LC_ALL", "QUORVEL_PROBE_FAULT"):
             env.pop(name, None)
         env.update(self.environment)
@@ -82,7 +87,7 @@ class WineCase(unittest.TestCase):
             f.write(content)
 
     def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None,
-               utf8=False):
+               utf8=False, raw=False):
         """Runs `program` (the tool) with the raw command line `line` (bytes;
         with `utf8`, UTF-8 handed over as UTF-16)."""
         code_file = self.path(".exit-code")
@@ -95,19 +100,22 @@ class WineCase(unittest.TestCase):
             command.append("--utf8")
         command += ["--exit-code", windows_name(code_file),
                     windows_name(program or OPTIONS.tool), line.hex()]
-        stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env))
+        stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env),
+                                              raw=raw)
         with open(code_file) as f:
             code = int(f.read(), 16)
         os.unlink(code_file)
         return Run(stdout, stderr, code)
 
-    def run_captured(self, command, cwd, env):
-        """Runs `command`; answers its standard output (a file), standard
-        error (a pipe) and exit status. The services that Wine starts beside a program may hold
-        the pipe long after it ends, so it is read only up to what is there
-        once the program has ended, not to its end. Wine's own announcement
-        of an unhandled failure is taken out."""
-        stdout_path = self.path(".stdout")
+    def run_captured(self, command, cwd, env, stdout_path=None, raw=False):
+        """Runs `command`; answers its standard output (a file, unread when
+        `stdout_path` is given), standard error (a pipe) and exit status.
+        The services that Wine starts beside a program may hold the pipe
+        long after it ends, so it is read only up to what is there once the
+        program has ended, not to its end. Wine's own announcement of an
+        unhandled failure is taken out, unless `raw`."""
+        given = stdout_path is not None
+        stdout_path = stdout_path or self.path(".stdout")
         with open(stdout_path, "wb") as out:
             process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=subprocess.PIPE)
@@ -119,10 +127,12 @@ class WineCase(unittest.TestCase):
                 break
             stderr += chunk
         process.stderr.close()
-        with open(stdout_path, "rb") as f:
-            stdout = f.read()
-        os.unlink(stdout_path)
-        return stdout, WINE_ANNOUNCEMENT.sub(b"", stderr), code
+        stdout = None
+        if not given:
+            with open(stdout_path, "rb") as f:
+                stdout = f.read()
+            os.unlink(stdout_path)
+        return stdout, stderr if raw else WINE_ANNOUNCEMENT.sub(b"", stderr), code
 
     def inode(self, *parts):
         try:
@@ -217,8 +227,11 @@ class DefaultFailureHandlerTest(WineCase):
             ("stack overflow", "stack@check", False, False,
              names, b"quorvel: exception C00000FD\r\n", 1),
             # Declined: nothing is written out, and the exit code is the failure's.
-            ("declined: no standard output", None, True, True, b"", b"", 0xE0494F45),
             ("declined: access violation", "access@check", False, True, b"", b"", 0xC0000005),
+            # An I/O failure is no crash: the filter is not asked, so a
+            # debugger changes nothing.
+            ("debugged: no standard output", None, True, True,
+             b"", b"quorvel: I/O error 105\r\n", 1),
         ]
         for what, fault, no_stdout, debug, stdout, stderr, code in rows:
             with self.subTest(what):
@@ -247,6 +260,49 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertEqual(run.stderr, error)
                 self.assertEqual(run.code, 95)
                 self.assertIsNone(self.inode("a_HardLink1.txt"))
+
+
+class StockPrefixTest(WineCase):
+    """A prefix as Wine makes it: its AeDebug setting starts winedbg for a
+    crash. No display, so that winedbg runs without its dialog."""
+
+    prefix_option = "stock_prefix"
+
+    def env(self, extra=None):
+        env = super().env(extra)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        return env
+
+    def test_an_io_failure_is_no_crash_on_either_prefix(self):
+        self.make_file("a.txt")
+        for prefix in ("stock_prefix", "prefix"):
+            for tool in (OPTIONS.tool, OPTIONS.utf8_tool):
+                with self.subTest(prefix=prefix, tool=tool):
+                    env = self.env({"QUORVEL_WINEPREFIX": getattr(OPTIONS, prefix)})
+                    # As a user runs it: `wine quorvel.exe a.txt > /dev/full`.
+                    _, stderr, code = self.run_captured([OPTIONS.wine_run, tool, "a.txt"],
+                                                        cwd=self.dir, env=env,
+                                                        stdout_path="/dev/full", raw=True)
+                    self.assertEqual(stderr, b"quorvel: I/O error 112\r\n")
+                    self.assertEqual(code, 1)
+                    # No standard output at all, through the launcher.
+                    run = self.launch(b"q a.txt", program=tool, no_stdout=True, raw=True,
+                                      env={"QUORVEL_WINEPREFIX": getattr(OPTIONS, prefix)})
+                    self.assertEqual((run.stdout, run.stderr, run.code),
+                                     (b"", b"quorvel: I/O error 105\r\n", 1))
+                    self.assertIsNone(self.inode("a_HardLink1.txt"))
+
+    def test_a_fault_is_still_the_filters(self):
+        """The filter starts winedbg, which ends the process with the
+        fault's code; the tool writes nothing of its own (winedbg's crash
+        report goes to the standard output it inherits)."""
+        run = self.launch(b"q C:a C:b", program=OPTIONS.probe, raw=True,
+                          env={"QUORVEL_PROBE_FAULT": "access@check"})
+        self.assertRegex(run.stderr, rb"^wine: Unhandled page fault [^\n]*starting debugger\.\.\.\n")
+        self.assertNotIn(b"quorvel:", run.stderr)
+        self.assertNotIn(b"org: ", run.stdout)
+        self.assertEqual(run.code, 0xC0000005)
 
 
 class Utf8EditionTest(WineCase):
@@ -316,7 +372,7 @@ class Utf8EditionTest(WineCase):
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    for name in ("tool", "utf8-tool", "probe", "launch", "wine-run", "prefix"):
+    for name in ("tool", "utf8-tool", "probe", "launch", "wine-run", "prefix", "stock-prefix"):
         parser.add_argument("--" + name, required=True)
     OPTIONS, rest = parser.parse_known_args()
     locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
