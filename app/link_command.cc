@@ -90,10 +90,7 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
 
 }  // namespace
 
-CodePage LoadLeadByteSet(Os& os) {
-  const CodePageReport report = os.ReportCodePage();
-  return CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds);
-}
+CodePage LoadLeadByteSet(Os& os) { return CodePageOf(os.ReportCodePage()); }
 
 ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   Os& os = process.os();

@@ -9,12 +9,18 @@
 namespace quorvel {
 
 void ErrorLine::WriteTo(Os& os) {
+  const std::optional<Handle> error = os.StdHandle(StdStream::kError);
+  // A console shows the ANSI text as typed; anything else gets the OEM
+  // bytes that a console of old would have shown.
+  if (error && os.IsConsole(*error)) {
+    Append("\r\n");
+    os.WriteToConsole(*error, view());
+    return;
+  }
   os.ToOem(data());
   Resync();
   Append("\r\n");
-  if (const std::optional<Handle> error = os.StdHandle(StdStream::kError)) {
-    WriteAll(os, *error, view());
-  }
+  if (error) WriteAll(os, *error, view());
 }
 
 ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,

@@ -31,8 +31,8 @@ struct ProcessEnd {
 };
 
 // A line for people on standard error: "quorvel: " and what is appended,
-// CharToOem'd and ending in CR LF when written; what that write answers
-// changes nothing.
+// ending in CR LF when written: on a console through Os::WriteToConsole (as
+// typed), elsewhere CharToOem'd; what that write answers changes nothing.
 //   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os)
 //     => "quorvel: I/O error 31\r\n"
 class ErrorLine : public ReportText {

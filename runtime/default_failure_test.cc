@@ -121,5 +121,18 @@ TEST(DefaultFailureTest, TheShutDownWritesOutWhatIsLeft) {
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 
+TEST(DefaultFailureTest, AConsoleShowsTheReportAsTyped) {
+  // No OEM conversion on a console: WriteToConsole converts from the ANSI
+  // code page itself.
+  FakeOs os;
+  os.stderr_console = true;
+  ErrorLine line;
+  line.Append("caf\xE9");
+  line.WriteTo(os);
+  EXPECT_EQ(os.console_chunks, std::vector<std::string>{"quorvel: caf\xE9\r\n"});
+  EXPECT_EQ(os.stderr_bytes, "quorvel: caf\xE9\r\n");
+  EXPECT_TRUE(os.log.empty());  // no "oem"
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -9,6 +9,9 @@
 - On a stock prefix (--stock-prefix: AeDebug starts winedbg, as Wine sets
   it up) and on the test prefix: an I/O failure is reported with status 1
   and never reaches the crash filter; a fault still does.
+- A console, through a pseudo-terminal (`script`), which Wine's conhost
+  makes a real one: the report and the failure report shown as typed in
+  either edition, a character cut by the buffer's end shown whole.
 - The UTF-8 edition (--utf8-tool): Greek, CJK and 4-byte names, which no
   ANSI code page holds together, and the byte limits counted in UTF-8.
 
@@ -23,6 +26,7 @@ import argparse
 import os
 import re
 import select
+import shlex
 import shutil
 import subprocess
 import sys
@@ -303,6 +307,81 @@ class StockPrefixTest(WineCase):
         self.assertNotIn(b"quorvel:", run.stderr)
         self.assertNotIn(b"org: ", run.stdout)
         self.assertEqual(run.code, 0xC0000005)
+
+
+# What Wine's conhost adds around what it draws: hiding and showing the
+# cursor, clearing the rest of a line, and moving right over spaces at a
+# line's end. The text on screen is what is left, with the moves as spaces.
+CONSOLE_DRAWING = re.compile(rb"\x1b\[\?25[lh]|\x1b\[K|\x1b\[(\d*)C")
+
+
+def screen_text(output):
+    return CONSOLE_DRAWING.sub(lambda m: b" " * int(m.group(1) or 1) if m.group(1) is not None
+                               else b"", output)
+
+
+class ConsoleTest(WineCase):
+    """Standard output or error a console: Wine gives a program under a
+    pseudo-terminal a real one (GetConsoleMode succeeds), and its conhost
+    writes what WriteConsoleW was handed to the terminal in UTF-8."""
+
+    environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+    def on_console(self, tool, args, env=None, stdout_to=None):
+        """Runs the tool under `script`, its standard error (and standard
+        output, unless `stdout_to` names a file) on the terminal; answers
+        the screen's text and the exit status. The terminal is told not to
+        turn LF into CR LF, and is wide enough not to wrap a line, so the
+        line ends are the tool's."""
+        command = " ".join(shlex.quote(word) for word in [OPTIONS.wine_run, tool] + args)
+        if stdout_to:
+            command += " >" + shlex.quote(stdout_to)
+        env = self.env(dict(env or {}, SHELL="/bin/sh"))
+        process = subprocess.run(["script", "-qec", "stty -onlcr cols 1000; exec " + command, "/dev/null"],
+                                 cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                                 capture_output=True, timeout=120)
+        return screen_text(process.stdout), process.returncode
+
+    def test_the_report_is_shown_as_typed(self):
+        here = windows_name(self.dir)
+        long_here = here + "\\"
+        # "org: " and the directory, then a name whose Ω (2 bytes) or 表 (2
+        # bytes in code page 932) the 128-byte buffer's end cuts in two.
+        def cut_name(letter, size_of, extension):
+            before = len(("org: " + long_here).encode()) if size_of is None else \
+                len(("org: " + long_here).encode(size_of))
+            pad = "a" * (127 - before)
+            return pad + letter * 20 + extension
+        rows = [
+            # what, tool, environment, file, shown org, shown new
+            ("default edition, code page 1252", OPTIONS.tool, {}, "café.txt", "café_HardLink1.txt"),
+            ("UTF-8 edition, Ω across the buffer's end", OPTIONS.utf8_tool, {},
+             cut_name("Ω", None, ".txt"), cut_name("Ω", None, "_HardLink1.txt")),
+            ("default edition, code page 932, 表 across the buffer's end", OPTIONS.tool, JAPANESE,
+             cut_name(HYOU, CP932, ".txt"), cut_name(HYOU, CP932, "_HardLink1.txt")),
+        ]
+        for what, tool, env, name, new in rows:
+            with self.subTest(what):
+                self.make_file(name)
+                shown, code = self.on_console(tool, [name], env=env)
+                expected = block((here + "\\" + name).encode(), (here + "\\" + new).encode())
+                self.assertEqual(shown, expected + b"create... ok.\r\n")
+                self.assertEqual(code, 0)
+                self.assertEqual(self.inode(new), self.inode(name))
+
+    def test_the_failure_report_is_shown_as_typed(self):
+        """A refused link's reason, which Wine gives in Japanese under code
+        page 932; standard output, a file, keeps its code page 932 bytes."""
+        self.make_file("a.txt")
+        os.mkdir(self.path(SO))
+        out = self.path("out.txt")
+        shown, code = self.on_console(OPTIONS.tool, ["a.txt", SO], env=JAPANESE, stdout_to=out)
+        self.assertRegex(shown.decode(), r"^quorvel: cannot create the link: \S*存在\S* \(error 183\)\r\n$")
+        self.assertEqual(code, 99)
+        here = windows_name(self.dir)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), block((here + "\\a.txt").encode(CP932),
+                                             (here + "\\" + SO).encode(CP932)) + b"create... ng.\r\n")
 
 
 class Utf8EditionTest(WineCase):
