@@ -328,7 +328,7 @@ class ConsoleTest(WineCase):
     environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
     def on_console(self, tool, args, env=None, stdout_to=None):
-        """Runs the tool under `script`, its standard error (and standard
+        """Runs `tool` under `script`, its standard error (and standard
         output, unless `stdout_to` names a file) on the terminal; answers
         the screen's text and the exit status. The terminal is told not to
         turn LF into CR LF, and is wide enough not to wrap a line, so the
@@ -371,17 +371,21 @@ class ConsoleTest(WineCase):
 
     def test_the_failure_report_is_shown_as_typed(self):
         """A refused link's reason, which Wine gives in Japanese under code
-        page 932; standard output, a file, keeps its code page 932 bytes."""
+        page 932, on a console switched to UTF-8 (chcp 65001, by cmd): the
+        code page 932 bytes written as they are would be garbled there.
+        Standard output, a file, keeps its bytes."""
         self.make_file("a.txt")
-        os.mkdir(self.path(SO))
+        os.mkdir(self.path("d"))
         out = self.path("out.txt")
-        shown, code = self.on_console(OPTIONS.tool, ["a.txt", SO], env=JAPANESE, stdout_to=out)
-        self.assertRegex(shown.decode(), r"^quorvel: cannot create the link: \S*存在\S* \(error 183\)\r\n$")
+        line = f"chcp 65001 >nul & {windows_name(OPTIONS.tool)} a.txt d >{windows_name(out)}"
+        shown, code = self.on_console("cmd", ["/c", line], env=JAPANESE)
+        self.assertRegex(shown.decode(errors="replace"),
+                         r"^quorvel: cannot create the link: \S*存在\S* \(error 183\)\r\n$")
         self.assertEqual(code, 99)
         here = windows_name(self.dir)
         with open(out, "rb") as f:
-            self.assertEqual(f.read(), block((here + "\\a.txt").encode(CP932),
-                                             (here + "\\" + SO).encode(CP932)) + b"create... ng.\r\n")
+            self.assertEqual(f.read(), block((here + "\\a.txt").encode(), (here + "\\d").encode())
+                             + b"create... ng.\r\n")
 
 
 class Utf8EditionTest(WineCase):
