@@ -14,21 +14,23 @@
 namespace quorvel {
 namespace {
 
+constexpr char kLinkWasMade[] = "; the link was made";
+
 // The one ending of the creation stage after a failure, caught or an
 // operating-system exception alike: "ng." and, for people, what cut the
 // stage short and whether the link is there all the same. A failure of that
-// "ng." goes to the default failure handler. Allocates nothing: a fault's
-// handler runs it.
+// "ng." goes to the default failure handler, which tells a link that was
+// made too. Allocates nothing: a fault's handler runs it.
 ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, bool linked) {
   ConsoleTextFile& out = process.out();
   out.Write("ng.");
   out.WriteLineEnd();
   if (const uint32_t error = out.TakeError()) {
-    return process.HandleUnhandledFailure(EInOutError(error));
+    return process.HandleUnhandledFailure(EInOutError(error), linked ? kLinkWasMade : "");
   }
   ErrorLine line;
   failure.Describe(line);
-  line.Append(linked ? "; the link was made" : "; no link was made");
+  line.Append(linked ? kLinkWasMade : "; no link was made");
   line.WriteTo(process.os());
   return kCreationFailed;
 }
@@ -88,16 +90,15 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
 
 }  // namespace
 
-CodePage LoadLeadByteSet(Os& os) {
-  const CodePageReport report = os.ReportCodePage();
-  return CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds);
-}
+CodePage LoadLeadByteSet(Os& os) { return CodePageOf(os.ReportCodePage()); }
 
 ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   Os& os = process.os();
   ConsoleTextFile& out = process.out();
   const std::vector<std::string> arguments = os.CommandLineArguments();
-  if (arguments.empty()) {
+  // "/?" asks every Windows console tool for its usage, and no Windows name
+  // can hold a "?"; only exactly that, as the first argument.
+  if (arguments.empty() || arguments[0] == "/?") {
     WriteUsage(out);
     return kUsageOrFailure;
   }

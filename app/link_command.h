@@ -5,7 +5,7 @@
 // order, the drive, OrgLink and NewLink; creates the link; prints the outcome
 // and answers its status (names/exit_status.h):
 //
-//   no argument                    usage banner                    1
+//   no argument, or "/?" first     usage banner                    1
 //   drive parts differ             "C:" != "D:"                    4
 //   OrgLink is not a file          ng. OrgLink not Found.          2
 //   NewLink is a file              ng. NewLink Exists.             3
@@ -13,6 +13,8 @@
 //   link refused                   create... ng.                   99
 //   failure while creating         (what was written)ng.           95
 //   failure anywhere else          report on standard error        1
+//                                  (and "; the link was made" when
+//                                  the system had made it)
 #ifndef QUORVEL_APP_LINK_COMMAND_H_
 #define QUORVEL_APP_LINK_COMMAND_H_
 

@@ -62,6 +62,17 @@ TEST_F(LinkCommandTest, EveryOutcomeHasItsReportAndStatus) {
   };
   const Row rows[] = {
       {"no argument", {}, kUsage, 1},
+      {"/? asks for the usage", {"/?"}, kUsage, 1},
+      {"/? first, whatever follows", {"/?", "a.txt"}, kUsage, 1},
+      // Anything else is a name, as it always was.
+      {"/?x is a name", {"/?x"},
+       Block("C:\\work\\?x", "C:\\work\\?x_HardLink1") + "ng. OrgLink not Found.\r\n", 2},
+      {"-? is a name", {"-?"},
+       Block("C:\\work\\-?", "C:\\work\\-?_HardLink1") + "ng. OrgLink not Found.\r\n", 2},
+      {"/h is a name", {"/h"},
+       Block("C:\\work\\h", "C:\\work\\h_HardLink1") + "ng. OrgLink not Found.\r\n", 2},
+      {"/? second is a name", {"a.txt", "/?"},
+       Block("C:\\work\\a.txt", "C:\\work\\?") + "create... ok.\r\n", 0},
       {"drives differ", {"C:\\a.txt", "D:\\b.txt"},
        Block("C:\\a.txt", "D:\\b.txt") + "\"C:\" != \"D:\"\r\n", 4},
       {"drive case kept in the mismatch line", {"c:\\work\\a.txt", "\\\\srv\\s\\x"},
@@ -115,6 +126,16 @@ TEST_F(LinkCommandTest, AFailedOkOnAConsoleEndsWith95AndTheLink) {
   os_.stdout_writes = {true, true, true, true, false};
   EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
   EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
+  EXPECT_TRUE(Exists("C:\\work\\c.txt"));
+  EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
+}
+
+TEST_F(LinkCommandTest, AFailedNgAfterAMadeLinkEndsWithOneAndSaysSo) {
+  os_.stdout_type = FileType::kChar;
+  // Block lines, "create... ", then "ok." fails, and the "ng." after it.
+  os_.stdout_writes = {true, true, true, true, false, false};
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ");
   EXPECT_TRUE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
 }

@@ -15,6 +15,39 @@ CodePage CodePage::FromLeadByteBounds(bool double_byte, const uint8_t (&bounds)[
   return page;
 }
 
+CodePage CodePage::Utf8() {
+  CodePage page;
+  page.utf8_ = true;
+  return page;
+}
+
+std::size_t CodePage::IncompleteTail(std::string_view text) const {
+  if (utf8_) {
+    // The last character's first byte is within the last four; a byte that
+    // is no first byte of a longer sequence ends nothing.
+    for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+      const unsigned char byte = static_cast<unsigned char>(text[text.size() - back]);
+      if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      return back < length && byte < 0xF8 ? back : 0;
+    }
+    return 0;
+  }
+  // A lead byte's place is known only from the start: a trail byte may take
+  // a lead byte's value.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!IsLeadByte(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    } else if (i + 1 == text.size()) {
+      return 1;
+    } else {
+      i += 2;
+    }
+  }
+  return 0;
+}
+
 CodePage CodePage::Cp932() {
   const uint8_t bounds[12] = {0x81, 0x9F, 0xE0, 0xFC};
   return FromLeadByteBounds(true, bounds);

@@ -1,5 +1,7 @@
 // The system's ANSI code page as the text rules see it: whether it is
-// double-byte, and which byte values begin a double-byte character.
+// double-byte, and which byte values begin a double-byte character; or
+// UTF-8 (the UTF-8 edition), which has no lead bytes in that sense: no byte
+// of a character after its first is below 0x80.
 //
 // A value: start-up (app/) makes the run's one from what the Os reports, and
 // the POSIX layer makes its own from the same report; the text rules, the
@@ -9,7 +11,9 @@
 #define QUORVEL_NAMES_CODE_PAGE_H_
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quorvel {
 
@@ -30,7 +34,10 @@ class CodePage {
 
   // Code page 932 (Shift-JIS): lead bytes 81..9F and E0..FC.
   static CodePage Cp932();
+  // Code page 65001: no lead bytes; characters of one to four bytes.
+  static CodePage Utf8();
 
+  bool utf8() const { return utf8_; }
   bool double_byte() const { return double_byte_; }
   bool IsLeadByte(unsigned char byte) const { return lead_bytes_.test(byte); }
   // Whether any byte begins a double-byte character; when none does, a
@@ -47,7 +54,16 @@ class CodePage {
     return p + 1;
   }
 
+  // How many bytes at the end of `text`, which begins at a character, start
+  // a character that they do not finish (0 to 3): what a converter handed
+  // the text would show as a broken character.
+  //   utf8: "a\xCE" => 1   "\xF0\x9F\x98" => 3   "a\xCE\xA9" => 0   "\x80" => 0
+  //   cp932: "a\x95" => 1   "\x95\x95" => 0 (the second is a trail byte)
+  //   single-byte: always 0
+  std::size_t IncompleteTail(std::string_view text) const;
+
  private:
+  bool utf8_ = false;
   bool double_byte_ = false;
   std::bitset<256> lead_bytes_;
 };

@@ -64,5 +64,39 @@ TEST(CodePageTest, StepsWholeCharacters) {
   }
 }
 
+// What a console write-out holds back for the next one, so that the
+// converter never sees half a character.
+TEST(CodePageTest, FindsTheCharacterThatTheTextBeginsButDoesNotEnd) {
+  struct Row {
+    const char* what;
+    CodePage page;
+    std::string_view text;
+    std::size_t tail;
+  };
+  const Row rows[] = {
+      {"utf8: ASCII", CodePage::Utf8(), "ab", 0},
+      {"utf8: 2 bytes, whole", CodePage::Utf8(), "a\xCE\xA9", 0},
+      {"utf8: 2 bytes, first only", CodePage::Utf8(), "a\xCE", 1},
+      {"utf8: 3 bytes, two of them", CodePage::Utf8(), "a\xE6\x97", 2},
+      {"utf8: 4 bytes, three of them", CodePage::Utf8(), "\xF0\x9F\x98", 3},
+      {"utf8: 4 bytes, whole", CodePage::Utf8(), "\xF0\x9F\x98\x80", 0},
+      {"utf8: stray continuation bytes", CodePage::Utf8(), "\x80\x80\x80\x80\x80", 0},
+      {"utf8: no first byte of a character", CodePage::Utf8(), "a\xFF", 0},
+      {"utf8: empty", CodePage::Utf8(), "", 0},
+      {"cp932: a lead byte last", CodePage::Cp932(), "a\x95", 1},
+      {"cp932: a trail byte of lead value last", CodePage::Cp932(), "\x95\x95", 0},
+      {"cp932: a lead byte after a whole character", CodePage::Cp932(), "\x95\x95\x95", 1},
+      {"cp932: trail byte 0x5C", CodePage::Cp932(), "\x95\\", 0},
+      {"single-byte", CodePage(), "a\x95", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.page.IncompleteTail(row.text), row.tail);
+  }
+  EXPECT_TRUE(CodePage::Utf8().utf8());
+  EXPECT_FALSE(CodePage::Utf8().HasLeadBytes());
+  EXPECT_FALSE(CodePage::Cp932().utf8());
+}
+
 }  // namespace
 }  // namespace quorvel

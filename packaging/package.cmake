@@ -29,16 +29,26 @@ set(CPACK_QUORVEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 string(TIMESTAMP QUORVEL_RELEASE_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP QUORVEL_RELEASE_TIME_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
-# The version resource and the manifest, compiled into quorvel.exe by windres.
+# The version resource and the manifest (windows_identity.cmake), in the
+# edition's code page.
 if(WIN32)
   enable_language(RC)
-  set(QUORVEL_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/quorvel.exe.manifest)
-  configure_file(packaging/quorvel.exe.manifest.in ${QUORVEL_MANIFEST} @ONLY)
-  configure_file(packaging/quorvel.rc.in quorvel.rc @ONLY)
-  target_sources(quorvel PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/quorvel.rc)
-  # windres reads the manifest itself; the build does not see that.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/quorvel.rc PROPERTIES
-    OBJECT_DEPENDS ${QUORVEL_MANIFEST})
+  set(QUORVEL_ACTIVE_CODE_PAGE "" CACHE STRING
+    "quorvel.exe's activeCodePage: empty (the system's ANSI code page) or UTF-8")
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_identity.cmake)
+  quorvel_windows_identity(quorvel "${QUORVEL_ACTIVE_CODE_PAGE}" ${CMAKE_CURRENT_BINARY_DIR})
+  # A test tree also builds the UTF-8 edition, utf8/quorvel.exe, for
+  # tests/win32: the same code under the other manifest.
+  if(QUORVEL_TESTS AND QUORVEL_ACTIVE_CODE_PAGE STREQUAL "")
+    add_executable(quorvel_utf8 app/main.cc)
+    target_link_libraries(quorvel_utf8 PRIVATE quorvel_app)
+    if(QUORVEL_STATIC)
+      target_link_options(quorvel_utf8 PRIVATE -static)
+    endif()
+    set_target_properties(quorvel_utf8 PROPERTIES OUTPUT_NAME quorvel
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/utf8)
+    quorvel_windows_identity(quorvel_utf8 UTF-8 ${CMAKE_CURRENT_BINARY_DIR}/utf8)
+  endif()
 endif()
 
 # Install rules, in components that the packages pick from:
@@ -50,8 +60,6 @@ if(WIN32)
   # texts at its top.
   install(TARGETS quorvel RUNTIME DESTINATION . COMPONENT tool)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION . COMPONENT doc)
-  # The PE header's time stamp would be the link's time.
-  target_link_options(quorvel PRIVATE -Wl,--no-insert-timestamp)
 else()
   install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
   # The compiler's version notes (.comment) are no use in a release, and
@@ -132,7 +140,8 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_repack.
 if(WIN32)
   # An edition is one build tree's zip, quorvel-VERSION-EDITION.zip, all of
   # the same layout; another edition is another build tree (a preset) that
-  # sets this, and its name in release.sh.
+  # sets this and what it changes (QUORVEL_ACTIVE_CODE_PAGE for win32-utf8),
+  # and its name in release.sh.
   set(QUORVEL_WIN32_EDITION win32 CACHE STRING "The Windows zip's name after the version")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME quorvel-${PROJECT_VERSION}-${QUORVEL_WIN32_EDITION})

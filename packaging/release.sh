@@ -2,11 +2,13 @@
 # Builds the release and writes it into dist/:
 #   quorvel-VERSION-win32.zip            quorvel-VERSION-win32/: quorvel.exe, README.md,
 #                                        LICENSE, CHANGELOG.md
+#   quorvel-VERSION-win32-utf8.zip       the same, quorvel-VERSION-win32-utf8/, with the
+#                                        UTF-8 edition's quorvel.exe
 #   quorvel-VERSION-linux-x86_64.tar.gz  quorvel-VERSION-linux-x86_64/: bin/quorvel (static),
 #                                        the man page, README, LICENSE, CHANGELOG
 #   quorvel_VERSION-1_amd64.deb          /usr/bin/quorvel, the man page, README, the
 #                                        changelogs, the copyright file
-#   SHA256SUMS                           over the three
+#   SHA256SUMS                           over the four
 # It needs what the quick start needs, and MinGW-w64 and python3 for the zip
 # (tests/setup.sh installs them). The version is project()'s in
 # CMakeLists.txt, as CMake gives it. Every package's time is the last
@@ -34,7 +36,7 @@ fi
 # The build trees: the native one (tarball, .deb), then one per Windows
 # edition (a zip each).
 native=release
-windows=(release-win32)
+windows=(release-win32 release-win32-utf8)
 
 maintainer=()
 [[ -z ${QUORVEL_MAINTAINER+set} ]] || maintainer=("-DQUORVEL_MAINTAINER=$QUORVEL_MAINTAINER")

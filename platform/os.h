@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "names/code_page.h"
 #include "names/exit_status.h"
 #include "platform/os_exception.h"
 
@@ -36,11 +37,21 @@ enum class FileType : uint32_t { kUnknown = 0, kDisk = 1, kChar = 2, kPipe = 3 }
 enum class NameKind { kMissing, kFile, kDirectory };
 
 // What the system says of its ANSI code page: SM_DBCSENABLED, and the
-// twelve LeadByte bytes of GetCPInfo(CP_ACP), all zero when that query fails.
+// twelve LeadByte bytes of GetCPInfo(CP_ACP), all zero when that query fails;
+// whether it is UTF-8 (GetACP() == 65001: the UTF-8 edition on Windows 10
+// 1903 and later; never on POSIX).
 struct CodePageReport {
   bool double_byte = false;
   uint8_t lead_byte_bounds[12] = {};
+  bool utf8 = false;
 };
+
+// The code page a report describes:
+//   {utf8} => CodePage::Utf8()   {double-byte, 81 9F E0 FC ...} => lead bytes 81..9F, E0..FC
+inline CodePage CodePageOf(const CodePageReport& report) {
+  return report.utf8 ? CodePage::Utf8()
+                     : CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds);
+}
 
 // A call that changes something: 0 when it was done, else the system's code.
 struct OsStatus {
@@ -91,6 +102,17 @@ class Os {
   // away nor a file-size limit raises a signal: the write fails (EPIPE,
   // EFBIG).
   virtual WriteAnswer Write(Handle handle, std::string_view bytes) = 0;
+  // Whether `handle` is a console (GetConsoleMode succeeds). A file, a
+  // pipe or another character device (NUL, /dev/full) is none; on POSIX
+  // nothing is: a terminal there takes the bytes as they are.
+  virtual bool IsConsole(Handle handle) = 0;
+  // Shows `text`, whole characters of the ANSI code page and at most
+  // kConsoleTextLimit bytes, on the console `handle`: converted
+  // (MultiByteToWideChar CP_ACP) and written with WriteConsoleW, so that it
+  // reads as typed whatever the console's own code page. Answers the whole
+  // size, or the system's error code with nothing counted. On POSIX, Write.
+  static constexpr std::size_t kConsoleTextLimit = 1024;
+  virtual WriteAnswer WriteToConsole(Handle handle, std::string_view text) = 0;
   virtual void Close(Handle handle) = 0;
   // The system's text for an error code, without a line end or final
   // period (FormatMessageA, strerror); empty when it has none:

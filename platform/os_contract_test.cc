@@ -84,6 +84,7 @@ TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
   struct Seen {
     FileType type = FileType::kUnknown;
     WriteAnswer answer;
+    bool console = true;
   };
   const FileType kinds[] = {FileType::kChar, FileType::kDisk, FileType::kPipe};
   std::vector<Seen> seen;
@@ -93,6 +94,7 @@ TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
     if (const std::optional<Handle> handle = os.StdHandle(StdStream::kOutput)) {
       one.type = os.FileTypeOf(*handle);
       one.answer = os.Write(*handle, "x");
+      one.console = os.IsConsole(*handle);
     }
     seen.push_back(one);
   }
@@ -103,6 +105,9 @@ TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
     EXPECT_EQ(seen[i].type, kinds[i]);
     EXPECT_EQ(seen[i].answer.error, 0u);
     EXPECT_EQ(seen[i].answer.written, 1u);
+    // Not even the character device (NUL, /dev/null) is a console: it gets
+    // the bytes as they are.
+    EXPECT_FALSE(seen[i].console);
   }
 }
 

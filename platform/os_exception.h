@@ -2,7 +2,7 @@
 // exception code, and the one parameter the tool gives an exception it
 // describes itself. The platform raises one for a hardware fault (access
 // violation and the like) and hands it to the handler the run set; the
-// system's filter is shown one for every failure nobody caught.
+// system's filter is shown one for every such fault nobody caught.
 //
 //   access violation               OsException(0xC0000005)
 //   SIGSEGV on POSIX               OsException(0xC0000005)

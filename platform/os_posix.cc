@@ -170,6 +170,18 @@ class PosixOs final : public Os {
     }
   }
 
+  bool IsConsole(Handle) override { return false; }
+
+  // Never a console (IsConsole): the bytes as they are, every one of them.
+  WriteAnswer WriteToConsole(Handle handle, std::string_view text) override {
+    for (std::size_t done = 0; done < text.size();) {
+      const WriteAnswer answer = Write(handle, text.substr(done));
+      if (answer.error != 0) return {0, answer.error};
+      done += answer.written;
+    }
+    return {text.size(), 0};
+  }
+
   void Close(Handle handle) override { close(static_cast<int>(handle)); }
 
   std::string ErrorText(uint32_t code) override {

@@ -3,6 +3,7 @@
 // becomes the answer's error here, at the edge.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -60,6 +61,7 @@ class Win32Os final : public Os {
                       "twelve lead-byte bounds");
         std::memcpy(report.lead_byte_bounds, info.LeadByte, sizeof report.lead_byte_bounds);
       }
+      report.utf8 = GetACP() == CP_UTF8;
       code_page_ = report;
     }
     return *code_page_;
@@ -116,6 +118,32 @@ class Win32Os final : public Os {
     // Nothing moved: another call would do no better.
     if (count == 0 && !bytes.empty()) return {0, ERROR_WRITE_FAULT};
     return {count, 0};
+  }
+
+  bool IsConsole(Handle handle) override {
+    DWORD mode;
+    return GetConsoleMode(ToHandle(handle), &mode) != 0;
+  }
+
+  WriteAnswer WriteToConsole(Handle handle, std::string_view text) override {
+    if (text.empty()) return {0, 0};
+    // On the stack: a failure report writes here where an exception handler
+    // runs. No byte makes more than one UTF-16 unit but a 4-byte one, two.
+    wchar_t wide[kConsoleTextLimit];
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(),
+                                         static_cast<int>(std::min(text.size(), kConsoleTextLimit)),
+                                         wide, static_cast<int>(kConsoleTextLimit));
+    if (size == 0) return {0, GetLastError()};
+    for (int done = 0; done < size;) {
+      DWORD count = 0;
+      if (!WriteConsoleW(ToHandle(handle), wide + done, static_cast<DWORD>(size - done), &count,
+                         nullptr)) {
+        return {0, GetLastError()};
+      }
+      if (count == 0) return {0, ERROR_WRITE_FAULT};
+      done += static_cast<int>(count);
+    }
+    return {text.size(), 0};
   }
 
   void Close(Handle handle) override { CloseHandle(ToHandle(handle)); }

@@ -20,6 +20,8 @@ bool ConsoleTextFile::EnsureOpen() {
         state_ = State::kOpen;
         handle_ = *handle;
         char_device_ = type == FileType::kChar;
+        console_ = char_device_ && os_.IsConsole(*handle);
+        if (console_) page_ = CodePageOf(os_.ReportCodePage());
       }
     }
   }
@@ -28,12 +30,31 @@ bool ConsoleTextFile::EnsureOpen() {
   return false;
 }
 
-bool ConsoleTextFile::WriteOut() {
-  if (state_ != State::kOpen || used_ == 0) return true;
-  const uint32_t error = WriteAll(os_, handle_, std::string_view(buffer_, used_));
+bool ConsoleTextFile::WriteOut(bool last) {
+  if (state_ != State::kOpen || (used_ == 0 && (held_size_ == 0 || !last))) return true;
+  const uint32_t error =
+      console_ ? ShowOnConsole(last) : WriteAll(os_, handle_, std::string_view(buffer_, used_));
   used_ = 0;
   if (error != 0) error_ = error;
   return error == 0;
+}
+
+uint32_t ConsoleTextFile::ShowOnConsole(bool last) {
+  char text[kLongestTail + kBufferSize];
+  std::memcpy(text, held_, held_size_);
+  std::memcpy(text + held_size_, buffer_, used_);
+  const std::size_t size = held_size_ + used_;
+  // The text begins at a character: what was held back began one.
+  const std::size_t tail = last ? 0 : page_.IncompleteTail(std::string_view(text, size));
+  std::memcpy(held_, text + size - tail, tail);
+  held_size_ = tail;
+  if (size == tail) return 0;
+  const WriteAnswer answer = os_.WriteToConsole(handle_, std::string_view(text, size - tail));
+  if (answer.error != 0) {
+    held_size_ = 0;  // lost with the rest of the write-out
+    return answer.error;
+  }
+  return answer.written == 0 ? kNothingWritten : 0;
 }
 
 void ConsoleTextFile::Write(std::string_view text) {
@@ -64,7 +85,7 @@ void ConsoleTextFile::OutputTest() {
   if (const uint32_t code = TakeError()) throw EInOutError(code);
 }
 
-uint32_t ConsoleTextFile::WriteOutAtShutdown() { return WriteOut() ? 0 : error_; }
+uint32_t ConsoleTextFile::WriteOutAtShutdown() { return WriteOut(true) ? 0 : error_; }
 
 void WriteReportLine(ConsoleTextFile& out, std::string_view text) {
   out.Write(text);

@@ -17,6 +17,11 @@
 //   allocates, so that a failure report can write where an exception
 //   handler runs.
 // - WriteOutAtShutdown records its error and answers it; nothing tests it.
+// - On a console (Os::IsConsole) a write-out goes through
+//   Os::WriteToConsole, which shows the text as typed. A character that the
+//   buffer's end cuts is held back, carried over to the next write-out and
+//   shown whole; the shut-down's write-out shows whatever is held. Files,
+//   pipes and other character devices get the bytes as they are.
 #ifndef QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
 #define QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
 
@@ -24,6 +29,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "names/code_page.h"
 #include "platform/os.h"
 
 namespace quorvel {
@@ -60,13 +66,22 @@ class ConsoleTextFile {
   enum class State { kUnopened, kOpen, kFailed };
 
   bool EnsureOpen();
-  // Writes the buffer out and empties it; false after a failure.
-  bool WriteOut();
+  // Writes the buffer out and empties it; false after a failure. `last`:
+  // nothing follows, so a held-back character goes out as it is.
+  bool WriteOut(bool last = false);
+  // The console's write-out of the held bytes and the buffer: 0, or the
+  // system's error code.
+  uint32_t ShowOnConsole(bool last);
 
   Os& os_;
   State state_ = State::kUnopened;
   Handle handle_ = 0;  // while open
   bool char_device_ = false;
+  bool console_ = false;
+  CodePage page_;  // on a console, the code page it is shown in
+  static constexpr std::size_t kLongestTail = 3;  // of a 4-byte UTF-8 character
+  char held_[kLongestTail];
+  std::size_t held_size_ = 0;
   uint32_t error_ = 0;
   std::size_t used_ = 0;
   char buffer_[kBufferSize];

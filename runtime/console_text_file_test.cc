@@ -175,5 +175,89 @@ TEST(ConsoleTextFileTest, AWriteOfNothingIsAFailure) {
   EXPECT_EQ(TestedError(out), ConsoleTextFile::kNothingWritten);
 }
 
+// On a console every write-out is shown through WriteToConsole, and never
+// with half a character: what the buffer's end cuts waits for the next one.
+TEST(ConsoleTextFileTest, AConsoleIsShownWholeCharacters) {
+  const std::string x127(127, 'x'), x128(128, 'x');
+  CodePageReport utf8;
+  utf8.utf8 = true;
+  CodePageReport cp932;
+  cp932.double_byte = true;
+  cp932.lead_byte_bounds[0] = 0x81, cp932.lead_byte_bounds[1] = 0x9F;
+  cp932.lead_byte_bounds[2] = 0xE0, cp932.lead_byte_bounds[3] = 0xFC;
+  struct Row {
+    const char* what;
+    CodePageReport page;
+    std::string text;
+    Chunks shown;
+  };
+  const Row rows[] = {
+      {"utf8: Ω across the buffer's end", utf8, x127 + "\xCE\xA9\r\n",
+       {x127, "\xCE\xA9\r\n"}},
+      {"utf8: 😀 across it, three bytes held", utf8, x127.substr(2) + "\xF0\x9F\x98\x80.\r\n",
+       {x127.substr(2), "\xF0\x9F\x98\x80.\r\n"}},
+      {"utf8: whole at the end, nothing held", utf8, x127.substr(1) + "\xCE\xA9\r\n",
+       {x127.substr(1) + "\xCE\xA9", "\r\n"}},
+      {"cp932: a lead byte at the end", cp932, x127 + "\x95\\\r\n", {x127, "\x95\\\r\n"}},
+      {"cp932: a trail byte of lead value at the end", cp932, x127.substr(1) + "\x95\x95\r\n",
+       {x127.substr(1) + "\x95\x95", "\r\n"}},
+      {"single-byte: every byte a character", CodePageReport(), x127 + "\xE9\xE9\r\n",
+       {x127 + "\xE9", "\xE9\r\n"}},
+      {"a lone first byte at the end is shown at the shut-down", utf8, x128 + "\xCE",
+       {x128, "\xCE"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeOs os;
+    os.stdout_type = FileType::kChar;
+    os.stdout_console = true;
+    os.code_page = row.page;
+    ConsoleTextFile out(os);
+    const std::size_t line_end = row.text.rfind("\r\n");
+    if (line_end == std::string::npos) {
+      out.Write(row.text);
+    } else {
+      out.Write(row.text.substr(0, line_end));
+      out.WriteLineEnd();
+    }
+    EXPECT_EQ(out.WriteOutAtShutdown(), 0u);
+    EXPECT_EQ(os.console_chunks, row.shown);
+    EXPECT_EQ(os.stdout_bytes, row.text);  // the bytes themselves are today's
+  }
+}
+
+TEST(ConsoleTextFileTest, OnlyAConsoleIsWrittenThroughTheConsole) {
+  // A file, a pipe, and a character device that is no console (NUL, a
+  // full device): the bytes as they are, cut where the buffer ends.
+  const std::string text = std::string(127, 'x') + "\xCE\xA9\r\n";
+  for (FileType type : {FileType::kDisk, FileType::kPipe, FileType::kChar}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    FakeOs os;
+    os.stdout_type = type;
+    os.code_page.utf8 = true;
+    ConsoleTextFile out(os);
+    out.Write(text);
+    out.WriteLineEnd();
+    out.Flush();
+    EXPECT_TRUE(os.console_chunks.empty());
+    EXPECT_EQ(os.stdout_chunks.front(), text.substr(0, 128));
+    EXPECT_EQ(os.stdout_bytes, text + "\r\n");
+  }
+}
+
+TEST(ConsoleTextFileTest, AFailedConsoleWriteIsRecordedAndLosesWhatWasHeld) {
+  FakeOs os;
+  os.stdout_type = FileType::kChar;
+  os.stdout_console = true;
+  os.code_page.utf8 = true;
+  os.stdout_writes = {false};
+  ConsoleTextFile out(os);
+  out.Write(std::string(127, 'x') + "\xCE");  // the write-out of 127 fails, Ω's first byte held
+  EXPECT_EQ(TestedError(out), 112u);
+  out.Write("\xA9\r\n");
+  out.Flush();
+  EXPECT_EQ(os.console_chunks.back(), "\xA9\r\n");
+}
+
 }  // namespace
 }  // namespace quorvel

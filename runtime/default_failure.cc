@@ -9,16 +9,25 @@
 namespace quorvel {
 
 void ErrorLine::WriteTo(Os& os) {
+  const std::optional<Handle> error = os.StdHandle(StdStream::kError);
+  // A console shows the ANSI text as typed; anything else gets the OEM
+  // bytes that a console of old would have shown.
+  if (error && os.IsConsole(*error)) {
+    Append("\r\n");
+    os.WriteToConsole(*error, view());
+    return;
+  }
   os.ToOem(data());
   Resync();
   Append("\r\n");
-  if (const std::optional<Handle> error = os.StdHandle(StdStream::kError)) {
-    WriteAll(os, *error, view());
-  }
+  if (error) WriteAll(os, *error, view());
 }
 
-ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure) {
-  if (!os.FilterLetsReportRun(failure.exception())) {
+ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,
+                                  std::string_view addendum) {
+  // A report that cannot be written is no crash: a JIT debugger or an error
+  // dialog would hold an unattended script for it.
+  if (failure.is_os_exception() && !os.FilterLetsReportRun(failure.exception())) {
     return {static_cast<ExitStatus>(failure.exception().code()), false};
   }
   ErrorLine line;
@@ -28,6 +37,7 @@ ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFai
   } else {
     failure.Describe(line);
   }
+  line.Append(addendum);
   line.WriteTo(os);
   return {kUsageOrFailure, true};
 }

@@ -6,6 +6,8 @@
 #ifndef QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 #define QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 
+#include <string_view>
+
 #include "names/exit_status.h"
 #include "runtime/report_text.h"
 
@@ -29,8 +31,8 @@ struct ProcessEnd {
 };
 
 // A line for people on standard error: "quorvel: " and what is appended,
-// CharToOem'd and ending in CR LF when written; what that write answers
-// changes nothing.
+// ending in CR LF when written: on a console through Os::WriteToConsole (as
+// typed), elsewhere CharToOem'd; what that write answers changes nothing.
 //   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os)
 //     => "quorvel: I/O error 31\r\n"
 class ErrorLine : public ReportText {
@@ -39,14 +41,17 @@ class ErrorLine : public ReportText {
   void WriteTo(Os& os);
 };
 
-// 1. Asks the system's filter; when it declines, answers the failure's
-//    exception code with nothing to write out.
+// 1. For an operating-system exception, asks the system's filter; when it
+//    declines, answers the failure's exception code with nothing to write
+//    out. An I/O failure (EInOutError) is no crash: the filter is not asked.
 // 2. Flushes standard output and takes its error; a failure of that flush,
 //    or one recorded before, is reported instead.
-// 3. Writes the report as an ErrorLine:
-//    EInOutError(112) => "quorvel: I/O error 112"
+// 3. Writes the report as an ErrorLine, with `addendum` after it:
+//    EInOutError(112)                        => "quorvel: I/O error 112"
+//    EInOutError(112), "; the link was made" => "quorvel: I/O error 112; the link was made"
 // 4. Answers status 1, written out.
-ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure);
+ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,
+                                  std::string_view addendum = {});
 
 // The normal shut-down short of the exit: writes out what standard output
 // still holds when `end` asks for it and answers the status. A failure of

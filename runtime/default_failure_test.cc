@@ -21,10 +21,48 @@ TEST(DefaultFailureTest, ReportsOnStandardErrorAndEndsWithOne) {
   EXPECT_TRUE(end.write_out);
   EXPECT_EQ(os.stdout_bytes, "org: x\r\n");
   EXPECT_EQ(os.stderr_bytes, "quorvel: I/O error 31\r\n");
-  // The filter is shown the I/O error's own code; the line is converted
-  // before its line end.
-  EXPECT_EQ(os.log, (std::vector<std::string>{"type 1", "filter E0494F45 31",
-                                              "oem quorvel: I/O error 31"}));
+  // An I/O failure is no crash: the filter is not asked. The line is
+  // converted before its line end.
+  EXPECT_EQ(os.log, (std::vector<std::string>{"type 1", "oem quorvel: I/O error 31"}));
+}
+
+TEST(DefaultFailureTest, OnlyAnOperatingSystemExceptionAsksTheFilter) {
+  struct Row {
+    const char* what;
+    RunTimeFailure failure;
+    std::vector<std::string> log;
+    uint32_t status;
+    const char* stderr_bytes;
+  };
+  const Row rows[] = {
+      {"an I/O failure is reported though the filter would decline", EInOutError(112),
+       {"oem quorvel: I/O error 112"}, 1, "quorvel: I/O error 112\r\n"},
+      {"an access violation is the filter's", RunTimeFailure(OsException(OsException::kAccessViolation)),
+       {"filter C0000005"}, OsException::kAccessViolation, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeOs os;
+    os.filter_lets_report_run = false;
+    ConsoleTextFile out(os);
+    EXPECT_EQ(HandleUnhandledFailure(os, out, row.failure).status, row.status);
+    EXPECT_EQ(os.log, row.log);
+    EXPECT_EQ(os.stderr_bytes, row.stderr_bytes);
+  }
+}
+
+TEST(DefaultFailureTest, TheAddendumFollowsTheReport) {
+  FakeOs os;
+  ConsoleTextFile out(os);
+  HandleUnhandledFailure(os, out, EInOutError(112), "; the link was made");
+  EXPECT_EQ(os.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
+  // A failed flush is reported instead of the failure, the addendum still after it.
+  FakeOs refusing;
+  refusing.stdout_writes = {false};
+  ConsoleTextFile refused(refusing);
+  refused.Write("x");
+  HandleUnhandledFailure(refusing, refused, EInOutError(31), "; the link was made");
+  EXPECT_EQ(refusing.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
 }
 
 TEST(DefaultFailureTest, AFailedFlushIsReportedInstead) {
@@ -81,6 +119,19 @@ TEST(DefaultFailureTest, TheShutDownWritesOutWhatIsLeft) {
   EXPECT_EQ(ShutDown(refusing, refused, {kNewLinkExists, true}), kNewLinkExists);
   EXPECT_EQ(ShutDown(refusing, refused, {kDriveMismatch, false}), kDriveMismatch);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
+}
+
+TEST(DefaultFailureTest, AConsoleShowsTheReportAsTyped) {
+  // No OEM conversion on a console: WriteToConsole converts from the ANSI
+  // code page itself.
+  FakeOs os;
+  os.stderr_console = true;
+  ErrorLine line;
+  line.Append("caf\xE9");
+  line.WriteTo(os);
+  EXPECT_EQ(os.console_chunks, std::vector<std::string>{"quorvel: caf\xE9\r\n"});
+  EXPECT_EQ(os.stderr_bytes, "quorvel: caf\xE9\r\n");
+  EXPECT_TRUE(os.log.empty());  // no "oem"
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #ifndef QUORVEL_RUNTIME_PROCESS_H_
 #define QUORVEL_RUNTIME_PROCESS_H_
 
+#include <string_view>
+
 #include "names/exit_status.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"
@@ -66,8 +68,9 @@ class Process final : private OsExceptionHandler {
     return ShutDown(end);
   }
 
-  ProcessEnd HandleUnhandledFailure(const RunTimeFailure& failure) {
-    return quorvel::HandleUnhandledFailure(os_, out_, failure);
+  ProcessEnd HandleUnhandledFailure(const RunTimeFailure& failure,
+                                    std::string_view addendum = {}) {
+    return quorvel::HandleUnhandledFailure(os_, out_, failure, addendum);
   }
   ExitStatus ShutDown(ProcessEnd end) { return quorvel::ShutDown(os_, out_, end); }
 

@@ -2,6 +2,10 @@
 
 namespace quorvel {
 
+bool RunTimeFailure::is_os_exception() const {
+  return exception_.code() != EInOutError::kExceptionCode;
+}
+
 void RunTimeFailure::Describe(ReportText& text) const {
   const uint32_t code = exception_.code();
   if (code == EInOutError::kExceptionCode) {

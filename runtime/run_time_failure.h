@@ -18,9 +18,13 @@ class RunTimeFailure {
  public:
   explicit RunTimeFailure(const OsException& exception) : exception_(exception) {}
 
-  // The failure as the system's filter is shown it; its code is the one the
-  // process ends with when the filter takes over.
+  // The failure as the system knows it; for an operating-system exception,
+  // as its filter is shown it, and the code the process ends with when the
+  // filter takes over.
   const OsException& exception() const { return exception_; }
+  // An operating-system exception (access violation and the like), not an
+  // I/O failure: EInOutError(112) => false.
+  bool is_os_exception() const;
 
   // Appends one line that names the failure and its code, without a line
   // end; allocates nothing:

@@ -75,6 +75,19 @@ WriteAnswer FakeOs::Write(Handle handle, std::string_view bytes) {
   return {written, 0};
 }
 
+bool FakeOs::IsConsole(Handle handle) {
+  return (handle == kStdout && stdout_console) || (handle == kStderr && stderr_console);
+}
+
+WriteAnswer FakeOs::WriteToConsole(Handle handle, std::string_view text) {
+  console_chunks.emplace_back(text);
+  const std::size_t limit = stdout_write_limit;
+  stdout_write_limit = SIZE_MAX;  // a console write is whole or failed
+  WriteAnswer answer = Write(handle, text);
+  stdout_write_limit = limit;
+  return answer;
+}
+
 void FakeOs::Close(Handle handle) { log.push_back("close " + std::to_string(handle)); }
 
 bool FakeOs::FilterLetsReportRun(const OsException& exception) {

@@ -56,6 +56,10 @@ class FakeOs : public Os {
   std::function<void()> during_link;
   std::optional<Handle> stdout_handle = kStdout;
   FileType stdout_type = FileType::kDisk;
+  // A console (IsConsole) as standard output, which should then be kChar,
+  // and as standard error.
+  bool stdout_console = false;
+  bool stderr_console = false;
   // Answers for successive writes to standard output; past the end, true.
   std::vector<bool> stdout_writes;
   uint32_t write_error = 112;  // ERROR_DISK_FULL
@@ -68,6 +72,9 @@ class FakeOs : public Os {
   // --- What happened.
   std::string stdout_bytes;               // what reached standard output
   std::vector<std::string> stdout_chunks;  // each write-out, failed ones too
+  // What went through WriteToConsole, each call, on either stream: the
+  // fake converts nothing, so these are the texts as handed.
+  std::vector<std::string> console_chunks;
   std::string stderr_bytes;
   std::vector<std::string> log;
   std::vector<std::string> lookups;
@@ -92,6 +99,9 @@ class FakeOs : public Os {
   std::optional<Handle> StdHandle(StdStream stream) override;
   FileType FileTypeOf(Handle handle) override;
   WriteAnswer Write(Handle handle, std::string_view bytes) override;
+  bool IsConsole(Handle handle) override;
+  // As Write, but whole or failed, and logged in console_chunks.
+  WriteAnswer WriteToConsole(Handle handle, std::string_view text) override;
   void Close(Handle handle) override;
   // "text of N".
   std::string ErrorText(uint32_t code) override { return "text of " + std::to_string(code); }

@@ -131,6 +131,10 @@ class FaultingOs final : public Os {
   WriteAnswer Write(Handle handle, std::string_view bytes) override {
     return real_.Write(handle, bytes);
   }
+  bool IsConsole(Handle handle) override { return real_.IsConsole(handle); }
+  WriteAnswer WriteToConsole(Handle handle, std::string_view text) override {
+    return real_.WriteToConsole(handle, text);
+  }
   void Close(Handle handle) override { real_.Close(handle); }
   std::string ErrorText(uint32_t code) override { return real_.ErrorText(code); }
   OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {

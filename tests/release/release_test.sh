@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The release as a user meets it, after `bash packaging/release.sh`:
-#   - dist/ holds the four files, and SHA256SUMS checks;
+#   - dist/ holds the five files, and SHA256SUMS checks;
 #   - `cmake --install` into a fresh prefix gives the tool, the texts and the
 #     man page, and the installed tool makes a link;
 #   - the man page passes mandoc -Tlint and groff, and has its sections;
@@ -9,7 +9,8 @@
 #     each (unpacked, not installed) makes a link;
 #   - the .deb's control fields, its changelogs, and lintian;
 #   - each zip's quorvel.exe carries its version and manifest, imports only
-#     what every Windows has, and passes smoke.cmd under Wine.
+#     what every Windows has, and passes smoke.cmd under Wine; the UTF-8
+#     edition's links a name outside every ANSI code page.
 # QUORVEL_WINEPREFIX names the Wine prefix to use (default: the release
 # build tree's own).
 set -uo pipefail
@@ -23,7 +24,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "no version in build/release"; exit 1; }
 arch=$(dpkg --print-architecture)
 deb_version=$version-1
-editions=(win32)  # the Windows zips, quorvel-VERSION-EDITION.zip
+editions=(win32 win32-utf8)  # the Windows zips, quorvel-VERSION-EDITION.zip
 zips=()
 for edition in "${editions[@]}"; do zips+=("quorvel-$version-$edition.zip"); done
 tgz=quorvel-$version-linux-$(uname -m).tar.gz
@@ -145,6 +146,7 @@ fi
 
 export QUORVEL_WINEPREFIX=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}
 wine_name() { local p=Z:$1; echo "${p//\//\\}"; }
+tests_wine_run() { "$root/tests/win32/wine-run.sh" "$@"; }
 for edition in "${editions[@]}"; do
   zip=quorvel-$version-$edition.zip
   echo "-- $zip"
@@ -156,11 +158,26 @@ for edition in "${editions[@]}"; do
     cmp -s "$text" "$tmp/$edition/$top/$text" || fail "$zip: $text differs from the source"
   done
   exe=$tmp/$edition/$top/quorvel.exe
-  /usr/bin/python3 tests/win32/resources_test.py "$exe" "$version" || fail "$zip: resources"
+  code_page=()
+  [[ $edition != *-utf8 ]] || code_page=(UTF-8)
+  /usr/bin/python3 tests/win32/resources_test.py "$exe" "$version" "${code_page[@]}" \
+    || fail "$zip: resources"
   bash tests/win32/import_table_test.sh i686-w64-mingw32-objdump "$exe" >/dev/null \
     || fail "$zip: import table"
   tests/win32/wine-run.sh cmd /c "$(wine_name "$root/tests/win32/smoke.cmd")" "$(wine_name "$exe")" \
     || fail "$zip: smoke.cmd under Wine"
+  if [[ $edition == *-utf8 ]]; then
+    # Greek, CJK and a 4-byte character: in no ANSI code page together.
+    dir=$(mktemp -d "$tmp/utf8.XXXXXX")
+    echo hello >"$dir/Ελληνικά.txt"
+    win=$(wine_name "$dir")
+    want=$(printf 'org: %s\\Ελληνικά.txt\r\nnew: %s\\日本語😀.txt\r\n\r\ncreate... ok.\r\n' \
+      "$win" "$win" | od -An -c)
+    got=$(cd "$dir" && LC_ALL=C.UTF-8 tests_wine_run "$exe" Ελληνικά.txt 日本語😀.txt | od -An -c)
+    [[ $got == "$want" ]] || fail "$zip: a UTF-8 name: $got"
+    [[ $(stat -c %i "$dir/Ελληνικά.txt") == $(stat -c %i "$dir/日本語😀.txt" 2>/dev/null) ]] \
+      || fail "$zip: 日本語😀.txt is not a second name of Ελληνικά.txt"
+  fi
 done
 
 if ((failures)); then

@@ -1,11 +1,14 @@
 // Starts a program with an exact raw command line, which `wine prog args`
 // cannot give (it rebuilds the line with C-runtime quoting):
 //
-//   launch.exe [--debug] [--no-stdout] [--exit-code FILE] PROGRAM HEXLINE
+//   launch.exe [--debug] [--no-stdout] [--utf8] [--exit-code FILE] PROGRAM HEXLINE
 //
 // HEXLINE is the command line as hex bytes ("7120433a61" => "q C:a"), so
 // that any byte, quotes and control bytes included, passes the Unix shell
-// and Wine's own quoting untouched. The child shares the launcher's standard
+// and Wine's own quoting untouched. The line is handed over in the
+// launcher's ANSI code page (CreateProcessA); with --utf8 it is UTF-8,
+// handed over as UTF-16 (CreateProcessW), so that a program whose ANSI code
+// page is UTF-8 (the UTF-8 edition) reads the same bytes back. The child shares the launcher's standard
 // handles (--no-stdout: INVALID_HANDLE_VALUE as its standard output) and
 // its exit code becomes the launcher's. Wine hands only the low byte of an
 // exit code to Unix, so --exit-code also writes all 32 bits there, in hex.
@@ -37,6 +40,14 @@ bool DecodeHex(const char* hex, std::string* bytes) {
     bytes->push_back(static_cast<char>(high * 16 + low));
   }
   return true;
+}
+
+std::wstring Utf16(const std::string& utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                       nullptr, 0);
+  std::wstring wide(size, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+  return wide;
 }
 
 HANDLE Inheritable(HANDLE handle) {
@@ -83,7 +94,7 @@ DWORD DebugUntilExit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool debug = false, no_stdout = false;
+  bool debug = false, no_stdout = false, utf8 = false;
   const char* exit_code_file = nullptr;
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
@@ -91,6 +102,8 @@ int main(int argc, char** argv) {
       debug = true;
     } else if (std::strcmp(argv[i], "--no-stdout") == 0) {
       no_stdout = true;
+    } else if (std::strcmp(argv[i], "--utf8") == 0) {
+      utf8 = true;
     } else if (std::strcmp(argv[i], "--exit-code") == 0 && i + 1 < argc) {
       exit_code_file = argv[++i];
     } else {
@@ -100,7 +113,8 @@ int main(int argc, char** argv) {
   std::string line;
   if (argc - i != 2 || !DecodeHex(argv[i + 1], &line)) {
     std::fprintf(stderr,
-                 "usage: launch [--debug] [--no-stdout] [--exit-code FILE] PROGRAM HEXLINE\n");
+                 "usage: launch [--debug] [--no-stdout] [--utf8] [--exit-code FILE] PROGRAM "
+                 "HEXLINE\n");
     return 125;
   }
 
@@ -112,9 +126,21 @@ int main(int argc, char** argv) {
       no_stdout ? INVALID_HANDLE_VALUE : Inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
   startup.hStdError = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(argv[i], &line[0], nullptr, nullptr, TRUE,
-                      debug ? DEBUG_ONLY_THIS_PROCESS : 0, nullptr, nullptr, &startup,
-                      &process)) {
+  const DWORD flags = debug ? DEBUG_ONLY_THIS_PROCESS : 0;
+  bool started;
+  if (utf8) {
+    // STARTUPINFOA and STARTUPINFOW differ only in their strings, all null here.
+    STARTUPINFOW startup_w = {};
+    std::memcpy(&startup_w, &startup, sizeof startup_w);
+    const std::wstring program = Utf16(argv[i]), line_w = Utf16(line);
+    std::wstring mutable_line = line_w + L'\0';
+    started = CreateProcessW(program.c_str(), &mutable_line[0], nullptr, nullptr, TRUE, flags,
+                             nullptr, nullptr, &startup_w, &process);
+  } else {
+    started = CreateProcessA(argv[i], &line[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                             &startup, &process);
+  }
+  if (!started) {
     std::fprintf(stderr, "launch: cannot start %s (error %lu)\n", argv[i], GetLastError());
     return 126;
   }

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""quorvel.exe carries its identity: resources_test.py EXE VERSION
+"""quorvel.exe carries its identity: resources_test.py EXE VERSION [CODE_PAGE]
 
 Reads the executable as Windows would (python3-pefile): the version
 resource must give VERSION (CMake's project version) in both its numbers
 and its strings, with every field Explorer shows filled in; the manifest
 must ask for the caller's rights and list Windows Vista to 11, and must not
-carry the settings that would change what the tool does (activeCodePage,
-longPathAware).
+carry the settings that would change what the tool does (longPathAware,
+and activeCodePage unless CODE_PAGE is given). With CODE_PAGE (UTF-8, the
+UTF-8 edition) its activeCodePage must be exactly that, once, where Windows
+reads it: application/windowsSettings, in the 2019 namespace.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -24,6 +26,9 @@ SUPPORTED_OS = {
 # Manifest elements that change the process: the ANSI code page, and
 # names past MAX_PATH.
 FORBIDDEN = {"activeCodePage", "longPathAware"}
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+SETTINGS_2019 = "{http://schemas.microsoft.com/SMI/2019/WindowsSettings}"
 
 
 def local(tag):
@@ -65,7 +70,20 @@ def version_failures(pe, version):
     return failures
 
 
-def manifest_failures(pe):
+def code_page_failures(root, code_page):
+    """The activeCodePage settings: none, or exactly CODE_PAGE where Windows reads it."""
+    found = [e for e in root.iter() if local(e.tag) == "activeCodePage"]
+    if code_page is None:
+        return ["manifest sets activeCodePage"] if found else []
+    path = f"{ASM_V3}application/{ASM_V3}windowsSettings/{SETTINGS_2019}activeCodePage"
+    placed = root.findall(path)
+    if len(found) != 1 or len(placed) != 1 or (placed[0].text or "").strip() != code_page:
+        return [f"activeCodePage {[(e.tag, e.text) for e in found]}, expected one {code_page!r} "
+                f"at {path}"]
+    return []
+
+
+def manifest_failures(pe, code_page):
     manifests = []
     directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
     for kind in directory.entries if directory else []:
@@ -88,22 +106,26 @@ def manifest_failures(pe):
     if ids != SUPPORTED_OS:
         failures.append(f"supportedOS missing {sorted(SUPPORTED_OS - ids)}, "
                         f"unexpected {sorted(ids - SUPPORTED_OS)}")
+    if root.tag != ASM_V1 + "assembly":
+        failures.append(f"manifest root {root.tag}")
     for e in root.iter():
-        if local(e.tag) in FORBIDDEN:
+        if local(e.tag) in FORBIDDEN - {"activeCodePage"}:
             failures.append(f"manifest sets {local(e.tag)}")
-    return failures
+    return failures + code_page_failures(root, code_page)
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: resources_test.py EXE VERSION")
-    exe, version = sys.argv[1:]
+    if len(sys.argv) not in (3, 4):
+        sys.exit("usage: resources_test.py EXE VERSION [CODE_PAGE]")
+    exe, version = sys.argv[1:3]
+    code_page = sys.argv[3] if len(sys.argv) == 4 else None
     pe = pefile.PE(exe)
-    failures = version_failures(pe, version) + manifest_failures(pe)
+    failures = version_failures(pe, version) + manifest_failures(pe, code_page)
     for failure in failures:
         print(f"{exe}: {failure}")
     if not failures:
-        print(f"{exe}: version {version}, manifest asInvoker, Vista to 11")
+        print(f"{exe}: version {version}, manifest asInvoker, Vista to 11, "
+              f"activeCodePage {code_page or 'none'}")
     sys.exit(1 if failures else 0)
 
 

@@ -6,6 +6,14 @@
 - The default failure handler, with the system's filter letting it run (the
   prefix names a crash debugger that does not exist) and declining (the
   child runs under the launcher as its debugger).
+- On a stock prefix (--stock-prefix: AeDebug starts winedbg, as Wine sets
+  it up) and on the test prefix: an I/O failure is reported with status 1
+  and never reaches the crash filter; a fault still does.
+- A console, through a pseudo-terminal (`script`), which Wine's conhost
+  makes a real one: the report and the failure report shown as typed in
+  either edition, a character cut by the buffer's end shown whole.
+- The UTF-8 edition (--utf8-tool): Greek, CJK and 4-byte names, which no
+  ANSI code page holds together, and the byte limits counted in UTF-8.
 
 Standard output on /dev/full and on a file that refuses writes is not here:
 the end-to-end table has those rows, with the Windows error codes, and
@@ -18,6 +26,7 @@ import argparse
 import os
 import re
 import select
+import shlex
 import shutil
 import subprocess
 import sys
@@ -57,6 +66,7 @@ class WineCase(unittest.TestCase):
     """A fresh directory and ways to run the tool in it."""
 
     environment = {}
+    prefix_option = "prefix"
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="quorvel-win32-")
@@ -64,7 +74,8 @@ class WineCase(unittest.TestCase):
 
     def env(self, extra=None):
         env = dict(os.environ)
-        env.update({"WINEDEBUG": "-all", "QUORVEL_WINEPREFIX": OPTIONS.prefix})
+        env.update({"WINEDEBUG": "-all",
+                    "QUORVEL_WINEPREFIX": getattr(OPTIONS, self.prefix_option)})
         for name in ("LANG", "LC_ALL", "QUORVEL_PROBE_FAULT"):
             env.pop(name, None)
         env.update(self.environment)
@@ -79,29 +90,36 @@ class WineCase(unittest.TestCase):
         with open(self.path(*parts), "wb") as f:
             f.write(content)
 
-    def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None):
-        """Runs `program` (the tool) with the raw command line `line` (bytes)."""
+    def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None,
+               utf8=False, raw=False):
+        """Runs `program` (the tool) with the raw command line `line` (bytes;
+        with `utf8`, UTF-8 handed over as UTF-16)."""
         code_file = self.path(".exit-code")
         command = [OPTIONS.wine_run, OPTIONS.launch]
         if debug:
             command.append("--debug")
         if no_stdout:
             command.append("--no-stdout")
+        if utf8:
+            command.append("--utf8")
         command += ["--exit-code", windows_name(code_file),
                     windows_name(program or OPTIONS.tool), line.hex()]
-        stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env))
+        stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env),
+                                              raw=raw)
         with open(code_file) as f:
             code = int(f.read(), 16)
         os.unlink(code_file)
         return Run(stdout, stderr, code)
 
-    def run_captured(self, command, cwd, env):
-        """Runs `command`; answers its standard output (a file), standard
-        error (a pipe) and exit status. The services that Wine starts beside a program may hold
-        the pipe long after it ends, so it is read only up to what is there
-        once the program has ended, not to its end. Wine's own announcement
-        of an unhandled failure is taken out."""
-        stdout_path = self.path(".stdout")
+    def run_captured(self, command, cwd, env, stdout_path=None, raw=False):
+        """Runs `command`; answers its standard output (a file, unread when
+        `stdout_path` is given), standard error (a pipe) and exit status.
+        The services that Wine starts beside a program may hold the pipe
+        long after it ends, so it is read only up to what is there once the
+        program has ended, not to its end. Wine's own announcement of an
+        unhandled failure is taken out, unless `raw`."""
+        given = stdout_path is not None
+        stdout_path = stdout_path or self.path(".stdout")
         with open(stdout_path, "wb") as out:
             process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=subprocess.PIPE)
@@ -113,10 +131,12 @@ class WineCase(unittest.TestCase):
                 break
             stderr += chunk
         process.stderr.close()
-        with open(stdout_path, "rb") as f:
-            stdout = f.read()
-        os.unlink(stdout_path)
-        return stdout, WINE_ANNOUNCEMENT.sub(b"", stderr), code
+        stdout = None
+        if not given:
+            with open(stdout_path, "rb") as f:
+                stdout = f.read()
+            os.unlink(stdout_path)
+        return stdout, stderr if raw else WINE_ANNOUNCEMENT.sub(b"", stderr), code
 
     def inode(self, *parts):
         try:
@@ -211,8 +231,11 @@ class DefaultFailureHandlerTest(WineCase):
             ("stack overflow", "stack@check", False, False,
              names, b"quorvel: exception C00000FD\r\n", 1),
             # Declined: nothing is written out, and the exit code is the failure's.
-            ("declined: no standard output", None, True, True, b"", b"", 0xE0494F45),
             ("declined: access violation", "access@check", False, True, b"", b"", 0xC0000005),
+            # An I/O failure is no crash: the filter is not asked, so a
+            # debugger changes nothing.
+            ("debugged: no standard output", None, True, True,
+             b"", b"quorvel: I/O error 105\r\n", 1),
         ]
         for what, fault, no_stdout, debug, stdout, stderr, code in rows:
             with self.subTest(what):
@@ -243,10 +266,196 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertIsNone(self.inode("a_HardLink1.txt"))
 
 
+class StockPrefixTest(WineCase):
+    """A prefix as Wine makes it: its AeDebug setting starts winedbg for a
+    crash. No display, so that winedbg runs without its dialog."""
+
+    prefix_option = "stock_prefix"
+
+    def env(self, extra=None):
+        env = super().env(extra)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        return env
+
+    def test_an_io_failure_is_no_crash_on_either_prefix(self):
+        self.make_file("a.txt")
+        for prefix in ("stock_prefix", "prefix"):
+            for tool in (OPTIONS.tool, OPTIONS.utf8_tool):
+                with self.subTest(prefix=prefix, tool=tool):
+                    env = self.env({"QUORVEL_WINEPREFIX": getattr(OPTIONS, prefix)})
+                    # As a user runs it: `wine quorvel.exe a.txt > /dev/full`.
+                    _, stderr, code = self.run_captured([OPTIONS.wine_run, tool, "a.txt"],
+                                                        cwd=self.dir, env=env,
+                                                        stdout_path="/dev/full", raw=True)
+                    self.assertEqual(stderr, b"quorvel: I/O error 112\r\n")
+                    self.assertEqual(code, 1)
+                    # No standard output at all, through the launcher.
+                    run = self.launch(b"q a.txt", program=tool, no_stdout=True, raw=True,
+                                      env={"QUORVEL_WINEPREFIX": getattr(OPTIONS, prefix)})
+                    self.assertEqual((run.stdout, run.stderr, run.code),
+                                     (b"", b"quorvel: I/O error 105\r\n", 1))
+                    self.assertIsNone(self.inode("a_HardLink1.txt"))
+
+    def test_a_fault_is_still_the_filters(self):
+        """The filter starts winedbg, which ends the process with the
+        fault's code; the tool writes nothing of its own (winedbg's crash
+        report goes to the standard output it inherits)."""
+        run = self.launch(b"q C:a C:b", program=OPTIONS.probe, raw=True,
+                          env={"QUORVEL_PROBE_FAULT": "access@check"})
+        self.assertRegex(run.stderr, rb"^wine: Unhandled page fault [^\n]*starting debugger\.\.\.\n")
+        self.assertNotIn(b"quorvel:", run.stderr)
+        self.assertNotIn(b"org: ", run.stdout)
+        self.assertEqual(run.code, 0xC0000005)
+
+
+# What Wine's conhost adds around what it draws: hiding and showing the
+# cursor, clearing the rest of a line, and moving right over spaces at a
+# line's end. The text on screen is what is left, with the moves as spaces.
+CONSOLE_DRAWING = re.compile(rb"\x1b\[\?25[lh]|\x1b\[K|\x1b\[(\d*)C")
+
+
+def screen_text(output):
+    return CONSOLE_DRAWING.sub(lambda m: b" " * int(m.group(1) or 1) if m.group(1) is not None
+                               else b"", output)
+
+
+class ConsoleTest(WineCase):
+    """Standard output or error a console: Wine gives a program under a
+    pseudo-terminal a real one (GetConsoleMode succeeds), and its conhost
+    writes what WriteConsoleW was handed to the terminal in UTF-8."""
+
+    environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+    def on_console(self, tool, args, env=None, stdout_to=None):
+        """Runs `tool` under `script`, its standard error (and standard
+        output, unless `stdout_to` names a file) on the terminal; answers
+        the screen's text and the exit status. The terminal is told not to
+        turn LF into CR LF, and is wide enough not to wrap a line, so the
+        line ends are the tool's."""
+        command = " ".join(shlex.quote(word) for word in [OPTIONS.wine_run, tool] + args)
+        if stdout_to:
+            command += " >" + shlex.quote(stdout_to)
+        env = self.env(dict(env or {}, SHELL="/bin/sh"))
+        process = subprocess.run(["script", "-qec", "stty -onlcr cols 1000; exec " + command, "/dev/null"],
+                                 cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                                 capture_output=True, timeout=120)
+        return screen_text(process.stdout), process.returncode
+
+    def test_the_report_is_shown_as_typed(self):
+        here = windows_name(self.dir)
+        long_here = here + "\\"
+        # "org: " and the directory, then a name whose Ω (2 bytes) or 表 (2
+        # bytes in code page 932) the 128-byte buffer's end cuts in two.
+        def cut_name(letter, size_of, extension):
+            before = len(("org: " + long_here).encode()) if size_of is None else \
+                len(("org: " + long_here).encode(size_of))
+            pad = "a" * (127 - before)
+            return pad + letter * 20 + extension
+        rows = [
+            # what, tool, environment, file, shown org, shown new
+            ("default edition, code page 1252", OPTIONS.tool, {}, "café.txt", "café_HardLink1.txt"),
+            ("UTF-8 edition, Ω across the buffer's end", OPTIONS.utf8_tool, {},
+             cut_name("Ω", None, ".txt"), cut_name("Ω", None, "_HardLink1.txt")),
+            ("default edition, code page 932, 表 across the buffer's end", OPTIONS.tool, JAPANESE,
+             cut_name(HYOU, CP932, ".txt"), cut_name(HYOU, CP932, "_HardLink1.txt")),
+        ]
+        for what, tool, env, name, new in rows:
+            with self.subTest(what):
+                self.make_file(name)
+                shown, code = self.on_console(tool, [name], env=env)
+                expected = block((here + "\\" + name).encode(), (here + "\\" + new).encode())
+                self.assertEqual(shown, expected + b"create... ok.\r\n")
+                self.assertEqual(code, 0)
+                self.assertEqual(self.inode(new), self.inode(name))
+
+    def test_the_failure_report_is_shown_as_typed(self):
+        """A refused link's reason, which Wine gives in Japanese under code
+        page 932, on a console switched to UTF-8 (chcp 65001, by cmd): the
+        code page 932 bytes written as they are would be garbled there.
+        Standard output, a file, keeps its bytes."""
+        self.make_file("a.txt")
+        os.mkdir(self.path("d"))
+        out = self.path("out.txt")
+        line = f"chcp 65001 >nul & {windows_name(OPTIONS.tool)} a.txt d >{windows_name(out)}"
+        shown, code = self.on_console("cmd", ["/c", line], env=JAPANESE)
+        self.assertRegex(shown.decode(errors="replace"),
+                         r"^quorvel: cannot create the link: \S*存在\S* \(error 183\)\r\n$")
+        self.assertEqual(code, 99)
+        here = windows_name(self.dir)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), block((here + "\\a.txt").encode(), (here + "\\d").encode())
+                             + b"create... ng.\r\n")
+
+
+class Utf8EditionTest(WineCase):
+    """The UTF-8 edition: the ANSI calls take UTF-8, so every name is one.
+    Wine reads the Unix names, the current directory's among them, in the
+    locale's character set."""
+
+    environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+    def launch_utf8(self, line, cwd=None):
+        return self.launch(line.encode(), program=OPTIONS.utf8_tool, cwd=cwd, utf8=True)
+
+    def test_names_outside_every_ansi_code_page(self):
+        here = windows_name(self.dir)
+        rows = [
+            # what, files to make, working directory, line, org, new
+            ("Greek, the default name", ["Ελληνικά.txt"], [], "q Ελληνικά.txt",
+             here + "\\Ελληνικά.txt", here + "\\Ελληνικά_HardLink1.txt"),
+            ("CJK and a 4-byte character, a given name", ["日本語😀.txt"], [],
+             "q 日本語😀.txt ссылка.txt", here + "\\日本語😀.txt", here + "\\ссылка.txt"),
+            ("a 4-byte extension", ["a.😀"], [], "q a.😀",
+             here + "\\a.😀", here + "\\a_HardLink1.😀"),
+            ("a directory in the name", ["目录", "文件.md"], [], "q 目录\\文件.md",
+             here + "\\目录\\文件.md", here + "\\目录\\文件_HardLink1.md"),
+            ("the current directory", ["Ζ", "ä.txt"], ["Ζ"], "q ä.txt",
+             here + "\\Ζ\\ä.txt", here + "\\Ζ\\ä_HardLink1.txt"),
+            # The raw line: a quoted program name and a quoted name with a space.
+            ("a quoted name on a raw line", ["空 白", "😀.txt"], [], '"😀 q" "空 白\\😀.txt" ""',
+             here + "\\空 白\\😀.txt", here + "\\空 白\\😀_HardLink1.txt"),
+        ]
+        for what, file_parts, cwd_parts, line, org, new in rows:
+            with self.subTest(what):
+                self.make_file(*file_parts)
+                run = self.launch_utf8(line, cwd=self.path(*cwd_parts))
+                self.assertEqual(run.stdout, block(org.encode(), new.encode()) + b"create... ok.\r\n")
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(run.code, 0)
+                new_unix = new[len(here) + 1:].replace("\\", "/")
+                self.assertEqual(self.inode(new_unix), self.inode(*file_parts))
+                os.unlink(self.path(new_unix))
+
+    def test_the_full_name_limit_counts_utf8_bytes(self):
+        """259 bytes are a name, 260 are none; each Greek letter is 2 bytes,
+        each 😀 4, so the name is far fewer characters."""
+        here = windows_name(self.dir)
+
+        def name_of(size):
+            fill = size - len((here + "\\.txt").encode()) - 4
+            name = "😀" + "Ω" * (fill // 2) + "a" * (fill % 2) + ".txt"
+            self.assertEqual(len((here + "\\" + name).encode()), size)
+            return name
+
+        name259, name260 = name_of(259), name_of(260)
+        for name in (name259, name260):
+            self.make_file(name)
+        run = self.launch_utf8("q " + name259 + " b.txt")
+        self.assertEqual(run.stdout, block((here + "\\" + name259).encode(),
+                                           (here + "\\b.txt").encode()) + b"create... ok.\r\n")
+        self.assertEqual(run.code, 0)
+        self.assertEqual(self.inode("b.txt"), self.inode(name259))
+        # Past the limit OrgLink is empty, and so is the default name's directory.
+        run = self.launch_utf8("q " + name260)
+        self.assertEqual(run.stdout, block(b"", b"\\_HardLink1") + NOT_FOUND)
+        self.assertEqual(run.code, 2)
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    for name in ("tool", "probe", "launch", "wine-run", "prefix"):
+    for name in ("tool", "utf8-tool", "probe", "launch", "wine-run", "prefix", "stock-prefix"):
         parser.add_argument("--" + name, required=True)
     OPTIONS, rest = parser.parse_known_args()
     locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()

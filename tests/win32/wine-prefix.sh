@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The one owner of the test Wine prefixes and their servers.
 #
-#   wine-prefix.sh make  PREFIX       make the prefix, if it is not made yet
-#   wine-prefix.sh start PREFIX       a fresh server: any old one ended, then
-#                                     one that stays up until `stop`
+#   wine-prefix.sh make  [--stock] PREFIX   make the prefix, if it is not made yet
+#   wine-prefix.sh start [--stock] PREFIX   a fresh server: any old one ended,
+#                                     then one that stays up until `stop`
 #   wine-prefix.sh stop  PREFIX       end the server and wait for it
 #   wine-prefix.sh run PROG ARGS...   run a Windows program (wine-run.sh)
 #
@@ -17,7 +17,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The prefix is made once, under a lock, with the crash debugger pointed at
 # a program that does not exist, so that an unhandled failure is reported by
-# the program itself instead of starting winedbg.
+# the program itself instead of starting winedbg. A --stock prefix keeps
+# Wine's own debugger setting (winedbg), as a user's prefix has it.
 make_prefix() {
   [[ -f $WINEPREFIX/.quorvel-ready ]] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -25,7 +26,7 @@ make_prefix() {
     flock 9
     if [[ ! -f $WINEPREFIX/.quorvel-ready ]]; then
       wineboot -i >/dev/null 2>&1
-      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+      [[ $stock == 1 ]] || wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Debugger /t REG_SZ /d 'C:\quorvel-no-such-debugger.exe' /f /reg:32 >/dev/null 2>&1
       wineserver -w
       touch "$WINEPREFIX/.quorvel-ready"
@@ -58,8 +59,13 @@ stop_server() {
   wineserver -w 2>/dev/null || true
 }
 
+stock=0
 prefix_argument() {
-  [[ $# == 1 && -n $1 ]] || { echo "usage: wine-prefix.sh $command PREFIX" >&2; exit 2; }
+  if [[ ${1:-} == --stock ]]; then
+    stock=1
+    shift
+  fi
+  [[ $# == 1 && -n $1 ]] || { echo "usage: wine-prefix.sh $command [--stock] PREFIX" >&2; exit 2; }
   WINEPREFIX=$(realpath -m "$1")
   export WINEPREFIX
 }
@@ -103,7 +109,7 @@ case $command in
     exec wine "$exe" "$@"
     ;;
   *)
-    echo "usage: wine-prefix.sh make|start|stop PREFIX, or run PROG [ARGS...]" >&2
+    echo "usage: wine-prefix.sh make|start|stop [--stock] PREFIX, or run PROG [ARGS...]" >&2
     exit 2
     ;;
 esac
