@@ -25,6 +25,7 @@
 #include "app/link_command.h"
 #include "platform/os.h"
 #include "runtime/process.h"
+#include "tests/forwarding_os.h"
 #include "tests/tool_runner.h"
 
 namespace {
@@ -106,51 +107,23 @@ void Fault() {
 }
 
 // The real layer, with the fault in a place of the test's choosing.
-class FaultingOs final : public Os {
+class FaultingOs final : public ForwardingOs {
  public:
   enum class Place { kLookup, kLink };
   FaultingOs(Place place, std::vector<std::string> arguments)
-      : place_(place), arguments_(std::move(arguments)) {}
+      : ForwardingOs(RealOs(0, nullptr)), place_(place), arguments_(std::move(arguments)) {}
 
   std::vector<std::string> CommandLineArguments() override { return arguments_; }
-  CodePageReport ReportCodePage() override { return real_.ReportCodePage(); }
-  std::optional<std::string> CurrentDirectory() override { return real_.CurrentDirectory(); }
-  std::optional<std::string> FullPathName(std::string_view name) override {
-    return real_.FullPathName(name);
-  }
   NameKind Lookup(std::string_view name) override {
     if (place_ == Place::kLookup) Fault();
-    return real_.Lookup(name);
+    return ForwardingOs::Lookup(name);
   }
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     if (place_ == Place::kLink) Fault();
-    return real_.CreateLink(new_link, org_link);
-  }
-  std::optional<Handle> StdHandle(StdStream stream) override { return real_.StdHandle(stream); }
-  FileType FileTypeOf(Handle handle) override { return real_.FileTypeOf(handle); }
-  WriteAnswer Write(Handle handle, std::string_view bytes) override {
-    return real_.Write(handle, bytes);
-  }
-  bool IsConsole(Handle handle) override { return real_.IsConsole(handle); }
-  WriteAnswer WriteToConsole(Handle handle, std::string_view text) override {
-    return real_.WriteToConsole(handle, text);
-  }
-  void Close(Handle handle) override { real_.Close(handle); }
-  std::string ErrorText(uint32_t code) override { return real_.ErrorText(code); }
-  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
-    return real_.RouteOsExceptions(handler);
-  }
-  bool FilterLetsReportRun(const OsException& exception) override {
-    return real_.FilterLetsReportRun(exception);
-  }
-  void ToOem(char* text) override { real_.ToOem(text); }
-  [[noreturn]] void Exit(ExitStatus status) override {
-    real_.Exit(status);
-    std::abort();
+    return ForwardingOs::CreateLink(new_link, org_link);
   }
 
  private:
-  Os& real_ = RealOs(0, nullptr);
   Place place_;
   std::vector<std::string> arguments_;
 };

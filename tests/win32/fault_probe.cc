@@ -18,6 +18,7 @@
 
 #include "app/link_command.h"
 #include "platform/os.h"
+#include "tests/forwarding_os.h"
 
 namespace quorvel {
 namespace {
@@ -41,9 +42,9 @@ void Fault(const std::string& kind) {
 }
 
 // Everything forwarded to the real layer, with the fault on the way.
-class FaultingOs final : public Os {
+class FaultingOs final : public ForwardingOs {
  public:
-  FaultingOs(Os& real, const char* fault) : real_(real) {
+  FaultingOs(Os& real, const char* fault) : ForwardingOs(real) {
     const std::string spec = fault == nullptr ? "" : fault;
     const std::size_t at = spec.find('@');
     if (at != std::string::npos) {
@@ -52,44 +53,16 @@ class FaultingOs final : public Os {
     }
   }
 
-  std::vector<std::string> CommandLineArguments() override {
-    return real_.CommandLineArguments();
-  }
-  CodePageReport ReportCodePage() override { return real_.ReportCodePage(); }
-  std::optional<std::string> CurrentDirectory() override { return real_.CurrentDirectory(); }
-  std::optional<std::string> FullPathName(std::string_view name) override {
-    return real_.FullPathName(name);
-  }
   NameKind Lookup(std::string_view name) override {
     if (place_ == "check") Fault(kind_);
-    return real_.Lookup(name);
+    return ForwardingOs::Lookup(name);
   }
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     if (place_ == "link") Fault(kind_);
-    return real_.CreateLink(new_link, org_link);
+    return ForwardingOs::CreateLink(new_link, org_link);
   }
-  std::optional<Handle> StdHandle(StdStream stream) override { return real_.StdHandle(stream); }
-  FileType FileTypeOf(Handle handle) override { return real_.FileTypeOf(handle); }
-  WriteAnswer Write(Handle handle, std::string_view bytes) override {
-    return real_.Write(handle, bytes);
-  }
-  bool IsConsole(Handle handle) override { return real_.IsConsole(handle); }
-  WriteAnswer WriteToConsole(Handle handle, std::string_view text) override {
-    return real_.WriteToConsole(handle, text);
-  }
-  void Close(Handle handle) override { real_.Close(handle); }
-  std::string ErrorText(uint32_t code) override { return real_.ErrorText(code); }
-  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
-    return real_.RouteOsExceptions(handler);
-  }
-  bool FilterLetsReportRun(const OsException& exception) override {
-    return real_.FilterLetsReportRun(exception);
-  }
-  void ToOem(char* text) override { real_.ToOem(text); }
-  [[noreturn]] void Exit(ExitStatus status) override { ExitProcess(status); }
 
  private:
-  Os& real_;
   std::string kind_, place_;
 };
 
