@@ -348,10 +348,7 @@ class PosixOs final : public Os {
 
   // The code page names are read in, made once from the report.
   const CodePage& Page() {
-    if (!page_) {
-      const CodePageReport report = ReportCodePage();
-      page_ = CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds);
-    }
+    if (!page_) page_ = CodePageOf(ReportCodePage());
     return *page_;
   }
 

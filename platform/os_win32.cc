@@ -43,10 +43,7 @@ class Win32Os final : public Os {
 
   // --- Command line
   std::vector<std::string> CommandLineArguments() override {
-    const CodePageReport report = ReportCodePage();
-    return SplitCommandLine(
-        GetCommandLineA(),
-        CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds));
+    return SplitCommandLine(GetCommandLineA(), CodePageOf(ReportCodePage()));
   }
 
   // --- Code page

@@ -11,7 +11,7 @@
 namespace quorvel {
 
 CodePage FakeOs::Page() const {
-  return CodePage::FromLeadByteBounds(code_page.double_byte, code_page.lead_byte_bounds);
+  return CodePageOf(code_page);
 }
 
 std::optional<std::string> FakeOs::CurrentDirectory() {
