@@ -79,9 +79,8 @@ case $command in
     ;;
   start)
     # A server left by an earlier run ends itself a while after its last
-    # program, and a program that starts on it meanwhile can die on its way
-    # out, after its test passed: each suite gets a fresh one, kept up for
-    # the whole suite (stop ends it).
+    # program: each suite gets a fresh one, kept up for the whole suite
+    # (stop ends it), so that no test starts on a server on its way down.
     prefix_argument "$@"
     stop_server
     make_prefix
