@@ -46,6 +46,34 @@ class CreationStage final : public Process::Stage {
   bool linked = false;  // the system made the link
 };
 
+// For people, once for each text the system handed over with a character
+// the code page cannot hold: the name then holds "?" for it, which no file
+// name can hold, so the run ends as for a name that is not there.
+void TellUnheldTexts(Os& os, const CodePage& page) {
+  const SystemTexts unheld = os.TakeUnheldTexts();
+  const struct {
+    SystemText text;
+    const char* name;
+  } kTexts[] = {
+      {SystemText::kCommandLine, "the command line"},
+      {SystemText::kCurrentDirectory, "the current directory"},
+      {SystemText::kFullName, "a full name"},
+  };
+  for (const auto& text : kTexts) {
+    if (!unheld.Has(text.text)) continue;
+    ErrorLine line;
+    line.Append(text.name);
+    if (page.utf8()) {
+      line.Append(" holds a lone surrogate, which UTF-8 cannot hold; it reads as \"?\"");
+    } else {
+      line.Append(
+          " holds a character that the ANSI code page cannot hold; it reads as \"?\" (the "
+          "UTF-8 edition takes every name)");
+    }
+    line.WriteTo(os);
+  }
+}
+
 void WriteUsage(ConsoleTextFile& out) {
   WriteReportLine(out, "");
   WriteReportLine(out, "Create HardLink File.");
@@ -99,6 +127,7 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   // "/?" asks every Windows console tool for its usage, and no Windows name
   // can hold a "?"; only exactly that, as the first argument.
   if (arguments.empty() || arguments[0] == "/?") {
+    TellUnheldTexts(os, page);
     WriteUsage(out);
     return kUsageOrFailure;
   }
@@ -106,6 +135,7 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   const std::string org_link = ResolveArgument(os, arguments[0], page);
   const std::string new_link = arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page)
                                                      : MakeDefaultLinkName(os, org_link, page);
+  TellUnheldTexts(os, page);
   WriteReportLine(out, "org: " + org_link);
   WriteReportLine(out, "new: " + new_link);
   WriteReportLine(out, "");

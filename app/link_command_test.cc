@@ -106,6 +106,54 @@ TEST_F(LinkCommandTest, EveryOutcomeHasItsReportAndStatus) {
   }
 }
 
+// A name the system handed over with a character the code page lacks holds
+// "?" for it (the layer's part); the run ends as for that name, and
+// standard error says, once for each text, where the character was.
+TEST_F(LinkCommandTest, TextsTheCodePageCannotHoldAreToldOnce) {
+  const std::string ansi =
+      " holds a character that the ANSI code page cannot hold; it reads as \"?\" (the UTF-8 "
+      "edition takes every name)\r\n";
+  const std::string lone =
+      " holds a lone surrogate, which UTF-8 cannot hold; it reads as \"?\"\r\n";
+  const std::string report =
+      Block("C:\\work\\?.txt", "C:\\work\\?_HardLink1.txt") + "ng. OrgLink not Found.\r\n";
+  struct Row {
+    const char* what;
+    std::vector<SystemText> texts;
+    bool utf8;
+    std::vector<std::string> arguments;
+    std::string report, stderr_bytes;
+  };
+  const Row rows[] = {
+      {"nothing replaced", {}, false, {"?.txt"}, report, ""},
+      {"the command line", {SystemText::kCommandLine}, false, {"?.txt"}, report,
+       "quorvel: the command line" + ansi},
+      {"the current directory", {SystemText::kCurrentDirectory}, false, {"?.txt"}, report,
+       "quorvel: the current directory" + ansi},
+      {"a full name", {SystemText::kFullName}, false, {"?.txt"}, report,
+       "quorvel: a full name" + ansi},
+      {"all three, in that order",
+       {SystemText::kFullName, SystemText::kCommandLine, SystemText::kCurrentDirectory}, false,
+       {"?.txt"}, report,
+       "quorvel: the command line" + ansi + "quorvel: the current directory" + ansi +
+           "quorvel: a full name" + ansi},
+      {"the UTF-8 edition", {SystemText::kCommandLine}, true, {"?.txt"}, report,
+       "quorvel: the command line" + lone},
+      {"before the usage", {SystemText::kCommandLine}, false, {"/?"}, kUsage,
+       "quorvel: the command line" + ansi},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Work work;
+    for (SystemText text : row.texts) work.os.unheld_texts.Add(text);
+    work.os.code_page.utf8 = row.utf8;
+    const uint32_t status = work.Run(row.arguments);
+    EXPECT_EQ(work.os.stdout_bytes, row.report);
+    EXPECT_EQ(work.os.stderr_bytes, row.stderr_bytes);
+    EXPECT_EQ(status, row.report == kUsage ? 1u : 2u);
+  }
+}
+
 TEST_F(LinkCommandTest, AnExistingNewLinkIsNeverTouched) {
   EXPECT_EQ(Run({"a.txt", "b.txt"}), 3u);
   EXPECT_EQ(os_.files["C:\\work\\b.txt"].content, "B");

@@ -53,6 +53,23 @@ inline CodePage CodePageOf(const CodePageReport& report) {
                      : CodePage::FromLeadByteBounds(report.double_byte, report.lead_byte_bounds);
 }
 
+// The texts an Os hands back that Windows keeps in UTF-16: the Win32 layer
+// converts them to the code page at its edge, exactly. A character the code
+// page cannot hold (in UTF-8, a surrogate without its partner) becomes "?",
+// which no Windows name can hold, never a look-alike: best fit would read
+// "\u03B1.txt" as "a.txt", another file. A set of them says which had one.
+enum class SystemText : uint8_t { kCommandLine = 1, kCurrentDirectory = 2, kFullName = 4 };
+
+class SystemTexts {
+ public:
+  bool Has(SystemText text) const { return (bits_ & static_cast<uint8_t>(text)) != 0; }
+  void Add(SystemText text) { bits_ = static_cast<uint8_t>(bits_ | static_cast<uint8_t>(text)); }
+  bool empty() const { return bits_ == 0; }
+
+ private:
+  uint8_t bits_ = 0;
+};
+
 // A call that changes something: 0 when it was done, else the system's code.
 struct OsStatus {
   uint32_t error = 0;
@@ -72,8 +89,9 @@ class Os {
   virtual ~Os() = default;
 
   // The command line: the items after the program's own name, up to the
-  // first empty one (GetCommandLineA cut by names/command_line in the Os's
-  // code page; on POSIX the arguments as given, empty ones dropped).
+  // first empty one (GetCommandLineW in the Os's code page, cut by
+  // names/command_line; on POSIX the arguments as given, empty ones
+  // dropped).
   virtual std::vector<std::string> CommandLineArguments() = 0;
 
   // The code page, asked of the system once; every later call answers the
@@ -81,12 +99,19 @@ class Os {
   // Windows', else single-byte).
   virtual CodePageReport ReportCodePage() = 0;
 
-  // The current directory (GetCurrentDirectoryA), or none when it cannot
-  // be read or does not fit CurrentDirectoryFits.
+  // The current directory (GetCurrentDirectoryW in the code page), or none
+  // when it cannot be read or does not fit CurrentDirectoryFits.
   virtual std::optional<std::string> CurrentDirectory() = 0;
-  // The full name (GetFullPathNameA), or none when there is none or it does
-  // not fit FullNameFits.
+  // The full name (GetFullPathNameW, from and to the code page), or none
+  // when there is none, `name` has more than kMaxAnsiName characters, or it
+  // does not fit FullNameFits.
   virtual std::optional<std::string> FullPathName(std::string_view name) = 0;
+  // Which texts handed back since the last call had a character the code
+  // page cannot hold, each then read as "?"; the set is emptied. On POSIX,
+  // where names are bytes as given, none ever:
+  //   cwd "C:\\\u03A9dir" in code page 1252: CurrentDirectory() => "C:\\?dir",
+  //   then TakeUnheldTexts() => {kCurrentDirectory}, then => {}
+  virtual SystemTexts TakeUnheldTexts() = 0;
   // What `name`, unchanged, names (GetFileAttributesA).
   virtual NameKind Lookup(std::string_view name) = 0;
   // CreateHardLinkA(new_link, org_link, NULL); a refusal carries the
@@ -94,7 +119,8 @@ class Os {
   // Lookup follows it.
   virtual OsStatus CreateLink(std::string_view new_link, std::string_view org_link) = 0;
 
-  // GetStdHandle: none when the stream has no handle.
+  // GetStdHandle: none when the stream has no handle (INVALID_HANDLE_VALUE,
+  // or NULL for a process started without one).
   virtual std::optional<Handle> StdHandle(StdStream stream) = 0;
   virtual FileType FileTypeOf(Handle handle) = 0;
   // One WriteFile of `bytes`. On POSIX it waits for a full non-blocking
@@ -121,7 +147,12 @@ class Os {
 
   // Hands operating-system exceptions (access violation and the like) to
   // `handler` from now on, none: the system's own handling; answers the
-  // handler it replaces.
+  // handler it replaces. Only an exception that no handler of a called
+  // function takes reaches it: one that a system function raises and
+  // handles itself (IsBadReadPtr on an unmapped address) leaves the run
+  // alone. The handler lives on the routing thread's stack (the system's
+  // chain of handlers is kept there) and routes are undone in the reverse
+  // order they were made.
   virtual OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) = 0;
   // Whether the system's filter (UnhandledExceptionFilter) lets the tool's
   // own failure report run; when it does not, the process ends with the

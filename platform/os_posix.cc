@@ -107,6 +107,9 @@ class PosixOs final : public Os {
     return FullNameOf(name, CurrentDirectoryOrRoot(), Page());
   }
 
+  // Names are the bytes as given: nothing is converted, so nothing is lost.
+  SystemTexts TakeUnheldTexts() override { return SystemTexts(); }
+
   NameKind Lookup(std::string_view name) override {
     // The default-name search asks this once per candidate: the path's
     // buffer is kept, so that a query costs the stat and a scan of the name.

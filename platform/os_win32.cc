@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "names/code_page.h"
 #include "names/command_line.h"
 #include "names/name_limits.h"
+#include "names/wide_text.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"
 
@@ -37,13 +41,27 @@ constexpr SIZE_T kHandlerStackReserve = 1024 * 1024;
 
 HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// A name in the code page as the ANSI calls take it, in UTF-16; none past
+// what their conversion holds (kMaxAnsiName units), as for those calls.
+std::optional<std::wstring> WideName(std::string_view name) {
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  if (size < 0 || static_cast<std::size_t>(size) > kMaxAnsiName) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  if (size > 0) {
+    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], size);
+  }
+  return wide;
+}
+
 class Win32Os final : public Os {
  public:
   Win32Os() = default;
 
   // --- Command line
   std::vector<std::string> CommandLineArguments() override {
-    return SplitCommandLine(GetCommandLineA(), CodePageOf(ReportCodePage()));
+    const std::string line = Narrow(GetCommandLineW(), SystemText::kCommandLine);
+    return SplitCommandLine(line.c_str(), CodePageOf(ReportCodePage()));
   }
 
   // --- Code page
@@ -65,19 +83,34 @@ class Win32Os final : public Os {
   }
 
   // --- File system
+  // The ANSI calls read the system's UTF-16 into MAX_PATH units, then
+  // convert: the unit limit here, the byte limit on the converted text.
   std::optional<std::string> CurrentDirectory() override {
-    char buffer[kCurrentDirectoryBufferSize];
-    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
-    // 0 is a failure; more than the buffer is the size it would need.
-    if (length == 0 || !CurrentDirectoryFits(length)) return std::nullopt;
-    return std::string(buffer, strnlen(buffer, sizeof buffer));
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
+    // 0 is a failure; MAX_PATH or more is the size it would need.
+    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    std::string directory =
+        Narrow(std::wstring_view(buffer, length), SystemText::kCurrentDirectory);
+    if (!CurrentDirectoryFits(directory.size())) return std::nullopt;
+    return directory;
   }
 
   std::optional<std::string> FullPathName(std::string_view name) override {
-    char buffer[kFullNameBufferSize];
-    const DWORD length = GetFullPathNameA(std::string(name).c_str(), sizeof buffer, buffer, nullptr);
-    if (length == 0 || !FullNameFits(length)) return std::nullopt;
-    return std::string(buffer, length);
+    const std::optional<std::wstring> wide = WideName(name);
+    if (!wide) return std::nullopt;
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetFullPathNameW(wide->c_str(), MAX_PATH, buffer, nullptr);
+    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    std::string full = Narrow(std::wstring_view(buffer, length), SystemText::kFullName);
+    if (!FullNameFits(full.size())) return std::nullopt;
+    return full;
+  }
+
+  SystemTexts TakeUnheldTexts() override {
+    const SystemTexts texts = unheld_;
+    unheld_ = SystemTexts();
+    return texts;
   }
 
   NameKind Lookup(std::string_view name) override {
@@ -98,7 +131,7 @@ class Win32Os final : public Os {
   std::optional<Handle> StdHandle(StdStream stream) override {
     const HANDLE handle =
         GetStdHandle(stream == StdStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return std::nullopt;
     return reinterpret_cast<Handle>(handle);
   }
 
@@ -161,20 +194,26 @@ class Win32Os final : public Os {
 
   // --- Failures and exit
   //
-  // MinGW's i686 g++ has no __try, so the fault is taken first-chance by a
-  // vectored handler, which hands it to the route's handler on a fiber made
-  // ready here; the handler ends the process itself.
+  // MinGW's i686 g++ has no __try, so the route is linked into the thread's
+  // chain of frame-based handlers by hand, as __try links one: the system
+  // asks it only once every handler nearer the fault has declined, so an
+  // exception that a called function raises and handles itself goes on as
+  // it would without the tool. The route takes a fault on a fiber made
+  // ready here, so that it has a stack even after a stack overflow, and its
+  // handler ends the process itself.
   OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
     OsExceptionHandler* const previous = handler_;
+    if (previous != nullptr) Unlink(previous);
     handler_ = handler;
-    if (!vectored_handler_installed_) {
-      vectored_handler_installed_ = true;
+    if (handler == nullptr) return previous;
+    if (!handler_fiber_made_) {
+      handler_fiber_made_ = true;
       if (ConvertThreadToFiber(nullptr) != nullptr || GetLastError() == ERROR_ALREADY_FIBER) {
         handler_fiber_ =
             CreateFiberEx(kHandlerStackCommit, kHandlerStackReserve, 0, RunHandler, nullptr);
       }
-      AddVectoredExceptionHandler(1, OnException);
     }
+    Link(handler);
     return previous;
   }
 
@@ -182,9 +221,8 @@ class Win32Os final : public Os {
   // record; for any other failure, with a record made here, under its own
   // code.
   bool FilterLetsReportRun(const OsException& exception) override {
-    if (handling_ && pending_ != nullptr &&
-        pending_->ExceptionRecord->ExceptionCode == exception.code()) {
-      return UnhandledExceptionFilter(pending_) == EXCEPTION_EXECUTE_HANDLER;
+    if (handling_ && pending_.ExceptionRecord->ExceptionCode == exception.code()) {
+      return UnhandledExceptionFilter(&pending_) == EXCEPTION_EXECUTE_HANDLER;
     }
     EXCEPTION_RECORD record = {};
     record.ExceptionCode = exception.code();
@@ -206,36 +244,101 @@ class Win32Os final : public Os {
   [[noreturn]] void Exit(ExitStatus status) override { ExitProcess(status); }
 
  private:
-  static LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
-    const DWORD code = pointers->ExceptionRecord->ExceptionCode;
+  // The system's UTF-16 in the code page, exactly, where the ANSI calls
+  // would convert with best fit: what the code page lacks becomes "?", and
+  // `what` is marked unheld.
+  std::string Narrow(std::wstring_view wide, SystemText what) {
+    if (ReportCodePage().utf8) {
+      NarrowText narrow = Utf8FromUtf16(
+          std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+      if (narrow.replaced) unheld_.Add(what);
+      return std::move(narrow.text);
+    }
+    if (wide.empty()) return std::string();
+    const int wide_size = static_cast<int>(wide.size());
+    BOOL replaced = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size,
+                                         nullptr, 0, "?", &replaced);
+    std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    if (size > 0) {
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, &text[0], size,
+                          "?", &replaced);
+    }
+    if (replaced) unheld_.Add(what);
+    return text;
+  }
+
+  static EXCEPTION_REGISTRATION_RECORD* RecordOf(OsExceptionHandler* handler) {
+    static_assert(sizeof handler->platform_link >= sizeof(EXCEPTION_REGISTRATION_RECORD),
+                  "room for an exception registration");
+    return reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(handler->platform_link);
+  }
+
+  // The thread's own block, at fs:0x18 on 32-bit Windows (NtCurrentTeb,
+  // whose fs read GCC 12 takes for an access out of bounds).
+  static NT_TIB* ThreadInformation() {
+    NT_TIB* thread;
+    __asm__ volatile("movl %%fs:0x18, %0" : "=r"(thread));
+    return thread;
+  }
+
+  // The newest frame of the chain, as a function's __try makes it.
+  static void Link(OsExceptionHandler* handler) {
+    EXCEPTION_REGISTRATION_RECORD* const record = RecordOf(handler);
+    NT_TIB* const thread = ThreadInformation();
+    record->Next = thread->ExceptionList;
+    record->Handler = OnFrameException;
+    thread->ExceptionList = record;
+  }
+
+  // Out of the chain: the newest frame when routes are undone in order.
+  static void Unlink(OsExceptionHandler* handler) {
+    EXCEPTION_REGISTRATION_RECORD* const record = RecordOf(handler);
+    EXCEPTION_REGISTRATION_RECORD** link = &ThreadInformation()->ExceptionList;
+    while (*link != record && *link != kEndOfChain) link = &(*link)->Next;
+    if (*link == record) *link = record->Next;
+  }
+
+  static EXCEPTION_DISPOSITION NTAPI OnFrameException(EXCEPTION_RECORD* record, void*,
+                                                      CONTEXT* context, void*) {
+    // An unwind through the route's frame has nothing for it.
+    if ((record->ExceptionFlags & kUnwinding) != 0) return ExceptionContinueSearch;
+    const DWORD code = record->ExceptionCode;
     bool fatal = false;
     for (DWORD fatal_code : kFatalExceptionCodes) fatal = fatal || code == fatal_code;
     // A fault inside the handler itself is left to the system.
-    if (!fatal || handler_ == nullptr || handling_) return EXCEPTION_CONTINUE_SEARCH;
+    if (!fatal || handler_ == nullptr || handling_) return ExceptionContinueSearch;
     handling_ = true;
-    pending_ = pointers;
+    pending_.ExceptionRecord = record;
+    pending_.ContextRecord = context;
     if (handler_fiber_ != nullptr) SwitchToFiber(handler_fiber_);
     RunHandler(nullptr);  // no fiber: on what is left of the faulting stack
-    return EXCEPTION_CONTINUE_SEARCH;
+    return ExceptionContinueSearch;
   }
 
   static void CALLBACK RunHandler(void*) {
-    handler_->OnOsException(OsException(pending_->ExceptionRecord->ExceptionCode));
+    handler_->OnOsException(OsException(pending_.ExceptionRecord->ExceptionCode));
   }
+
+  static inline EXCEPTION_REGISTRATION_RECORD* const kEndOfChain =
+      reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(~std::uintptr_t{0});
+  // EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND
+  static constexpr DWORD kUnwinding = 0x2 | 0x4;
 
   static OsExceptionHandler* handler_;
   static bool handling_;
   static void* handler_fiber_;
-  static EXCEPTION_POINTERS* pending_;
+  static EXCEPTION_POINTERS pending_;
 
-  bool vectored_handler_installed_ = false;
+  bool handler_fiber_made_ = false;
   std::optional<CodePageReport> code_page_;
+  SystemTexts unheld_;
 };
 
 OsExceptionHandler* Win32Os::handler_ = nullptr;
 bool Win32Os::handling_ = false;
 void* Win32Os::handler_fiber_ = nullptr;
-EXCEPTION_POINTERS* Win32Os::pending_ = nullptr;
+EXCEPTION_POINTERS Win32Os::pending_ = {};
 
 }  // namespace
 

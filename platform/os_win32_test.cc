@@ -85,9 +85,55 @@ TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
             static_cast<uint32_t>(ERROR_NO_DATA));
   CloseHandle(write_end);
 
-  SetStdHandle(STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), std::nullopt);
+  // A process started without the stream has NULL for it.
+  for (const HANDLE none : {INVALID_HANDLE_VALUE, HANDLE(nullptr)}) {
+    SetStdHandle(STD_OUTPUT_HANDLE, none);
+    EXPECT_EQ(os_.StdHandle(StdStream::kOutput), std::nullopt) << none;
+  }
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
+}
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                       &wide[0], static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(size));
+  return wide;
+}
+
+// The system keeps names in UTF-16. A character the code page lacks reads
+// as "?" and is told; its best fit (O for \u03A9) would name another
+// directory, which stands beside it here.
+TEST_F(WindowsOsTest, ACharacterTheCodePageLacksReadsAsAQuestionMark) {
+  if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, not " << GetACP();
+  RealWorld world;
+  world.MakeDirectory("Odir");
+  const std::wstring omega = Wide(world.base()) + L"\\\u03A9dir";
+  ASSERT_TRUE(CreateDirectoryW(omega.c_str(), nullptr));
+  wchar_t saved[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+  os_.TakeUnheldTexts();
+
+  ASSERT_TRUE(SetCurrentDirectoryW(omega.c_str()));
+  EXPECT_EQ(os_.CurrentDirectory(), world.base() + "\\?dir");
+  SystemTexts unheld = os_.TakeUnheldTexts();
+  EXPECT_TRUE(unheld.Has(SystemText::kCurrentDirectory));
+  EXPECT_FALSE(unheld.Has(SystemText::kFullName));
+  EXPECT_TRUE(os_.TakeUnheldTexts().empty());  // told once
+  // The system makes a relative name full against the current directory.
+  EXPECT_EQ(os_.FullPathName("a.txt"), world.base() + "\\?dir\\a.txt");
+  unheld = os_.TakeUnheldTexts();
+  EXPECT_TRUE(unheld.Has(SystemText::kFullName));
+  EXPECT_FALSE(unheld.Has(SystemText::kCurrentDirectory));
+
+  // What the code page holds, byte for byte, and nothing told.
+  ASSERT_TRUE(SetCurrentDirectoryW(Wide(world.base() + "\\Odir").c_str()));
+  EXPECT_EQ(os_.CurrentDirectory(), world.base() + "\\Odir");
+  EXPECT_EQ(os_.FullPathName("caf\xE9.txt"), world.base() + "\\Odir\\caf\xE9.txt");
+  EXPECT_TRUE(os_.TakeUnheldTexts().empty());
+
+  SetCurrentDirectoryW(saved);
+  RemoveDirectoryW(omega.c_str());  // the world's own removal reads names in the code page
 }
 
 // Wine shows the Unix root as drive Z:, so its full device is there.

@@ -26,6 +26,12 @@ std::optional<std::string> FakeOs::FullPathName(std::string_view name) {
   return FullNameOf(name, cwd, Page());
 }
 
+SystemTexts FakeOs::TakeUnheldTexts() {
+  const SystemTexts texts = unheld_texts;
+  unheld_texts = SystemTexts();
+  return texts;
+}
+
 std::string FakeOs::Full(std::string_view name) const { return FullPathText(name, cwd, Page()); }
 
 NameKind FakeOs::Lookup(std::string_view name) {

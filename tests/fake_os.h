@@ -49,6 +49,9 @@ class FakeOs : public Os {
   bool cwd_fails = false;
   // Replaces the full-name query's answer.
   std::function<std::optional<std::string>(std::string_view)> full_path;
+  // What the next TakeUnheldTexts answers: texts whose conversion from the
+  // system's UTF-16 replaced a character (the fake converts nothing itself).
+  SystemTexts unheld_texts;
   bool refuse_links = false;
   // Runs inside CreateLink before it acts: may change `files` (another
   // process), throw (a failure raised during the call) or raise an
@@ -94,6 +97,7 @@ class FakeOs : public Os {
   CodePageReport ReportCodePage() override { return code_page; }
   std::optional<std::string> CurrentDirectory() override;
   std::optional<std::string> FullPathName(std::string_view name) override;
+  SystemTexts TakeUnheldTexts() override;
   NameKind Lookup(std::string_view name) override;
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override;
   std::optional<Handle> StdHandle(StdStream stream) override;

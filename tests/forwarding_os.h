@@ -24,6 +24,7 @@ class ForwardingOs : public Os {
   std::optional<std::string> FullPathName(std::string_view name) override {
     return next_.FullPathName(name);
   }
+  SystemTexts TakeUnheldTexts() override { return next_.TakeUnheldTexts(); }
   NameKind Lookup(std::string_view name) override { return next_.Lookup(name); }
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     return next_.CreateLink(new_link, org_link);

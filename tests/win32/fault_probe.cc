@@ -4,7 +4,9 @@
 //
 //   KIND@PLACE   KIND:  access (write through a null pointer), divide
 //                       (integer division by zero), illegal (ud2), stack
-//                       (endless recursion)
+//                       (endless recursion), handled (an access violation
+//                       that the system function raising it handles
+//                       itself: IsBadReadPtr on an unmapped address)
 //                PLACE: link (inside CreateHardLinkA's call, the creation
 //                       stage) or check (in the first existence test,
 //                       before it)
@@ -39,6 +41,7 @@ void Fault(const std::string& kind) {
   if (kind == "divide") g_zero = g_one / g_zero;
   if (kind == "illegal") __builtin_trap();
   if (kind == "stack") g_zero = Recurse(0);
+  if (kind == "handled" && !IsBadReadPtr(reinterpret_cast<const void*>(16), 1)) std::abort();
 }
 
 // Everything forwarded to the real layer, with the fault on the way.

@@ -11,4 +11,14 @@ grep -Eq '^Subsystem[[:space:]]+00000003' <<<"$dump" || { echo "not a console pr
 dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr '[:lower:]' '[:upper:]' | sort -u | tr '\n' ' ')
 echo "imports: $dlls"
 [[ $dlls == "KERNEL32.DLL MSVCRT.DLL USER32.DLL " ]] || { echo "unexpected imports"; fail=1; }
+# The calls that hand names back are made in UTF-16 and converted exactly:
+# their ANSI forms convert with best fit, a look-alike for what the code
+# page lacks.
+functions=$(awk '$1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && NF == 3 {print $3}' <<<"$dump")
+for name in GetCommandLineW GetCurrentDirectoryW GetFullPathNameW WideCharToMultiByte; do
+  grep -qx "$name" <<<"$functions" || { echo "does not import $name"; fail=1; }
+done
+for name in GetCommandLineA GetCurrentDirectoryA GetFullPathNameA; do
+  ! grep -qx "$name" <<<"$functions" || { echo "imports $name"; fail=1; }
+done
 exit $fail

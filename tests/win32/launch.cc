@@ -1,14 +1,16 @@
 // Starts a program with an exact raw command line, which `wine prog args`
 // cannot give (it rebuilds the line with C-runtime quoting):
 //
-//   launch.exe [--debug] [--no-stdout] [--utf8] [--exit-code FILE] PROGRAM HEXLINE
+//   launch.exe [--debug] [--no-stdout] [--utf8 | --utf16] [--exit-code FILE] PROGRAM HEXLINE
 //
 // HEXLINE is the command line as hex bytes ("7120433a61" => "q C:a"), so
 // that any byte, quotes and control bytes included, passes the Unix shell
 // and Wine's own quoting untouched. The line is handed over in the
 // launcher's ANSI code page (CreateProcessA); with --utf8 it is UTF-8,
 // handed over as UTF-16 (CreateProcessW), so that a program whose ANSI code
-// page is UTF-8 (the UTF-8 edition) reads the same bytes back. The child shares the launcher's standard
+// page is UTF-8 (the UTF-8 edition) reads the same bytes back; with --utf16
+// it is UTF-16LE as it is, so that a line may hold what no narrow text
+// does, a lone surrogate. The child shares the launcher's standard
 // handles (--no-stdout: INVALID_HANDLE_VALUE as its standard output) and
 // its exit code becomes the launcher's. Wine hands only the low byte of an
 // exit code to Unix, so --exit-code also writes all 32 bits there, in hex.
@@ -94,7 +96,7 @@ DWORD DebugUntilExit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool debug = false, no_stdout = false, utf8 = false;
+  bool debug = false, no_stdout = false, utf8 = false, utf16 = false;
   const char* exit_code_file = nullptr;
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
       no_stdout = true;
     } else if (std::strcmp(argv[i], "--utf8") == 0) {
       utf8 = true;
+    } else if (std::strcmp(argv[i], "--utf16") == 0) {
+      utf16 = true;
     } else if (std::strcmp(argv[i], "--exit-code") == 0 && i + 1 < argc) {
       exit_code_file = argv[++i];
     } else {
@@ -111,10 +115,10 @@ int main(int argc, char** argv) {
     }
   }
   std::string line;
-  if (argc - i != 2 || !DecodeHex(argv[i + 1], &line)) {
+  if (argc - i != 2 || !DecodeHex(argv[i + 1], &line) || (utf16 && line.size() % 2 != 0)) {
     std::fprintf(stderr,
-                 "usage: launch [--debug] [--no-stdout] [--utf8] [--exit-code FILE] PROGRAM "
-                 "HEXLINE\n");
+                 "usage: launch [--debug] [--no-stdout] [--utf8 | --utf16] [--exit-code FILE] "
+                 "PROGRAM HEXLINE\n");
     return 125;
   }
 
@@ -128,11 +132,13 @@ int main(int argc, char** argv) {
   PROCESS_INFORMATION process = {};
   const DWORD flags = debug ? DEBUG_ONLY_THIS_PROCESS : 0;
   bool started;
-  if (utf8) {
+  if (utf8 || utf16) {
     // STARTUPINFOA and STARTUPINFOW differ only in their strings, all null here.
     STARTUPINFOW startup_w = {};
     std::memcpy(&startup_w, &startup, sizeof startup_w);
-    const std::wstring program = Utf16(argv[i]), line_w = Utf16(line);
+    const std::wstring program = Utf16(argv[i]);
+    std::wstring line_w = utf16 ? std::wstring(line.size() / 2, L'\0') : Utf16(line);
+    if (utf16 && !line.empty()) std::memcpy(&line_w[0], line.data(), line.size());
     std::wstring mutable_line = line_w + L'\0';
     started = CreateProcessW(program.c_str(), &mutable_line[0], nullptr, nullptr, TRUE, flags,
                              nullptr, nullptr, &startup_w, &process);

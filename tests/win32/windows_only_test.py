@@ -14,6 +14,8 @@
   either edition, a character cut by the buffer's end shown whole.
 - The UTF-8 edition (--utf8-tool): Greek, CJK and 4-byte names, which no
   ANSI code page holds together, and the byte limits counted in UTF-8.
+- Names the code page cannot hold: never read as a look-alike (best fit),
+  but with "?", which no name holds, and told on standard error.
 
 Standard output on /dev/full and on a file that refuses writes is not here:
 the end-to-end table has those rows, with the Windows error codes, and
@@ -91,9 +93,10 @@ class WineCase(unittest.TestCase):
             f.write(content)
 
     def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None,
-               utf8=False, raw=False):
+               utf8=False, utf16=False, raw=False):
         """Runs `program` (the tool) with the raw command line `line` (bytes;
-        with `utf8`, UTF-8 handed over as UTF-16)."""
+        with `utf8`, UTF-8 handed over as UTF-16; with `utf16`, UTF-16LE
+        handed over as it is)."""
         code_file = self.path(".exit-code")
         command = [OPTIONS.wine_run, OPTIONS.launch]
         if debug:
@@ -102,6 +105,8 @@ class WineCase(unittest.TestCase):
             command.append("--no-stdout")
         if utf8:
             command.append("--utf8")
+        if utf16:
+            command.append("--utf16")
         command += ["--exit-code", windows_name(code_file),
                     windows_name(program or OPTIONS.tool), line.hex()]
         stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env),
@@ -245,6 +250,24 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertEqual(run.stderr, stderr)
                 self.assertEqual(run.code, code)
 
+    def test_an_exception_handled_below_leaves_the_run_alone(self):
+        """IsBadReadPtr on an unmapped address: an access violation that the
+        system function raises and handles itself, before the checks or
+        inside the creation stage, with or without a debugger."""
+        here = windows_name(self.dir).encode()
+        for place in ("check", "link"):
+            for debug in (False, True):
+                with self.subTest(place=place, debug=debug):
+                    self.make_file("a.txt")
+                    run = self.launch(b"q a.txt", program=OPTIONS.probe, debug=debug,
+                                      env={"QUORVEL_PROBE_FAULT": "handled@" + place})
+                    self.assertEqual(run.stdout, block(here + b"\\a.txt", here + b"\\a_HardLink1.txt")
+                                     + b"create... ok.\r\n")
+                    self.assertEqual(run.stderr, b"")
+                    self.assertEqual(run.code, 0)
+                    self.assertEqual(self.inode("a_HardLink1.txt"), self.inode("a.txt"))
+                    os.unlink(self.path("a_HardLink1.txt"))
+
     def test_a_fault_while_linking_ends_the_creation_stage(self):
         here = windows_name(self.dir).encode()
         self.make_file("a.txt")
@@ -264,6 +287,114 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertEqual(run.stderr, error)
                 self.assertEqual(run.code, 95)
                 self.assertIsNone(self.inode("a_HardLink1.txt"))
+
+
+class UnheldNameTest(WineCase):
+    """A character the code page lacks, in the command line (handed over as
+    UTF-16) or the current directory, reads as "?": the run ends as for a
+    name that is not there, and makes nothing. Best fit would read a
+    look-alike, and link or make another file than the one typed."""
+
+    environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}  # code page 1252
+    ANSI = (b" holds a character that the ANSI code page cannot hold;"
+            b' it reads as "?" (the UTF-8 edition takes every name)\r\n')
+    LONE = b' holds a lone surrogate, which UTF-8 cannot hold; it reads as "?"\r\n'
+
+    def listing(self):
+        return sorted(os.path.relpath(os.path.join(top, name), self.dir)
+                      for top, dirs, files in os.walk(self.dir) for name in dirs + files)
+
+    def test_the_name_is_never_a_look_alike(self):
+        here = windows_name(self.dir).encode()
+        refused = re.compile(rb"^quorvel: cannot create the link: .* \(error 123\)\r\n$")
+        rows = [
+            # what, files, working directory, line (UTF-16), tool, org, new, last line, code, note, second line
+            ("alpha beside a.txt (best fit: a.txt)", ["a.txt"], [], "q \u03b1.txt", OPTIONS.tool,
+             b"\\?.txt", b"\\?_HardLink1.txt", NOT_FOUND, 2, b"quorvel: the command line" + self.ANSI, None),
+            ("beta as the new name (best fit: \u00df.txt)", ["x.txt"], [], "q x.txt \u03b2.txt",
+             OPTIONS.tool, b"\\x.txt", b"\\?.txt", b"create... ng.\r\n", 99,
+             b"quorvel: the command line" + self.ANSI, refused),
+            ("a fullwidth backslash (best fit: into d)", ["x.txt", "d/"], [], "q x.txt d\uff3cy.txt",
+             OPTIONS.tool, b"\\x.txt", b"\\d?y.txt", b"create... ng.\r\n", 99,
+             b"quorvel: the command line" + self.ANSI, refused),
+            ("fullwidth quotes (best fit: two names)", ["x.txt", "y.txt"], [],
+             'q "x.txt\uff02 \uff02y.txt"', OPTIONS.tool, b"\\x.txt? ?y.txt",
+             b"\\x.txt? ?y_HardLink1.txt", NOT_FOUND, 2, b"quorvel: the command line" + self.ANSI, None),
+            ("the current directory (best fit: Odir)", ["Odir/a.txt", "\u03a9dir/a.txt"], ["\u03a9dir"],
+             "q a.txt", OPTIONS.tool, b"\\?dir\\a.txt", b"\\?dir\\a_HardLink1.txt", NOT_FOUND, 2,
+             b"quorvel: the current directory" + self.ANSI, None),
+            ("a lone surrogate, default edition", ["a.txt"], [], "q a\ud800.txt", OPTIONS.tool,
+             b"\\a?.txt", b"\\a?_HardLink1.txt", NOT_FOUND, 2, b"quorvel: the command line" + self.ANSI,
+             None),
+            # U+FFFD, what a converter gives, would be a name of its own.
+            ("a lone surrogate, UTF-8 edition", ["a.txt", "a\ufffd.txt"], [], "q a\ud800.txt",
+             OPTIONS.utf8_tool, b"\\a?.txt", b"\\a?_HardLink1.txt", NOT_FOUND, 2,
+             b"quorvel: the command line" + self.LONE, None),
+        ]
+        for (what, files, cwd_parts, line, tool, org, new, last, code, note, second) in rows:
+            with self.subTest(what):
+                for name in files:
+                    if name.endswith("/"):
+                        os.makedirs(self.path(name), exist_ok=True)
+                    else:
+                        self.make_file(*name.split("/"))
+                before = self.listing()
+                cwd = self.path(*cwd_parts)
+                run = self.launch(line.encode("utf-16-le", "surrogatepass"), program=tool,
+                                  cwd=cwd, utf16=True)
+                self.assertEqual(run.stdout, block(here + org, here + new) + last)
+                self.assertTrue(run.stderr.startswith(note), run.stderr)
+                rest = run.stderr[len(note):]
+                if second is None:
+                    self.assertEqual(rest, b"")
+                else:
+                    self.assertRegex(rest, second)
+                self.assertEqual(run.code, code)
+                self.assertEqual(self.listing(), before)
+                shutil.rmtree(self.dir)
+                os.mkdir(self.dir)
+
+    def test_names_the_code_page_holds_link_as_typed(self):
+        """The default edition with a name of code page 1252, and the UTF-8
+        edition with every name above: the file typed, and nothing told."""
+        here = windows_name(self.dir)
+        rows = [
+            # what, tool, files, working directory, line, org, new (under here), file linked
+            ("code page 1252", OPTIONS.tool, ["caf\u00e9.txt"], [], "q caf\u00e9.txt",
+             "caf\u00e9.txt", "caf\u00e9_HardLink1.txt", "caf\u00e9.txt"),
+            ("UTF-8: alpha beside a.txt", OPTIONS.utf8_tool, ["a.txt", "\u03b1.txt"], [],
+             "q \u03b1.txt", "\u03b1.txt", "\u03b1_HardLink1.txt", "\u03b1.txt"),
+            ("UTF-8: beta as the new name", OPTIONS.utf8_tool, ["x.txt"], [], "q x.txt \u03b2.txt",
+             "x.txt", "\u03b2.txt", "x.txt"),
+            ("UTF-8: a fullwidth backslash", OPTIONS.utf8_tool, ["x.txt", "d/"], [],
+             "q x.txt d\uff3cy.txt", "x.txt", "d\uff3cy.txt", "x.txt"),
+            ("UTF-8: fullwidth quotes", OPTIONS.utf8_tool, ["x.txt\uff02 \uff02y.txt"], [],
+             'q "x.txt\uff02 \uff02y.txt"', "x.txt\uff02 \uff02y.txt",
+             "x.txt\uff02 \uff02y_HardLink1.txt", "x.txt\uff02 \uff02y.txt"),
+            ("UTF-8: the current directory", OPTIONS.utf8_tool, ["Odir/a.txt", "\u03a9dir/a.txt"],
+             ["\u03a9dir"], "q a.txt", "\u03a9dir\\a.txt", "\u03a9dir\\a_HardLink1.txt",
+             "\u03a9dir/a.txt"),
+            ("UTF-8: trail byte 0x5C in code page 932", OPTIONS.utf8_tool, [HYOU + ".txt"], [],
+             "q " + HYOU + ".txt", HYOU + ".txt", HYOU + "_HardLink1.txt", HYOU + ".txt"),
+        ]
+        for what, tool, files, cwd_parts, line, org, new, linked in rows:
+            with self.subTest(what):
+                for name in files:
+                    if name.endswith("/"):
+                        os.makedirs(self.path(name), exist_ok=True)
+                    else:
+                        self.make_file(*name.split("/"))
+                code_page = "utf-8" if tool == OPTIONS.utf8_tool else "cp1252"
+                run = self.launch(line.encode("utf-16-le"), program=tool, cwd=self.path(*cwd_parts),
+                                  utf16=True)
+                self.assertEqual(run.stdout, block((here + "\\" + org).encode(code_page),
+                                                   (here + "\\" + new).encode(code_page))
+                                 + b"create... ok.\r\n")
+                self.assertEqual(run.stderr, b"")
+                self.assertEqual(run.code, 0)
+                self.assertEqual(self.inode(new.replace("\\", "/")), self.inode(linked))
+                shutil.rmtree(self.dir)
+                os.mkdir(self.dir)
 
 
 class StockPrefixTest(WineCase):

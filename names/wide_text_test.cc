@@ -1,0 +1,40 @@
+#include "names/wide_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvel {
+namespace {
+
+TEST(Utf8FromUtf16Test, EveryCharacterExactlyAndALoneSurrogateAsAQuestionMark) {
+  struct Row {
+    const char* what;
+    std::u16string wide;
+    std::string narrow;
+    bool replaced;
+  };
+  const Row rows[] = {
+      {"empty", u"", "", false},
+      {"ASCII", u"C:\\a.txt", "C:\\a.txt", false},
+      {"last of one byte, first of two", u"\u007F\u0080", "\x7F\xC2\x80", false},
+      {"last of two, first of three", u"\u07FF\u0800", "\xDF\xBF\xE0\xA0\x80", false},
+      {"last of three, below the surrogates", u"\uD7FF\uFFFF", "\xED\x9F\xBF\xEF\xBF\xBF", false},
+      {"a pair, first and last of four", u"\xD800\xDC00\xDBFF\xDFFF",
+       "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", false},
+      {"lone high before a letter", u"a\xD800" u"b", "a?b", true},
+      {"lone high at the end", u"a\xDBFF", "a?", true},
+      {"lone low", u"\xDC00" u"a", "?a", true},
+      {"low before high is no pair", u"\xDC00\xD800", "??", true},
+      {"two highs, then a pair", u"\xD83D\xD83D\xDE00", "?\xF0\x9F\x98\x80", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const NarrowText narrow = Utf8FromUtf16(row.wide);
+    EXPECT_EQ(narrow.text, row.narrow);
+    EXPECT_EQ(narrow.replaced, row.replaced);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
