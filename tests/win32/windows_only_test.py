@@ -300,6 +300,18 @@ class UnheldNameTest(WineCase):
             b' it reads as "?" (the UTF-8 edition takes every name)\r\n')
     LONE = b' holds a lone surrogate, which UTF-8 cannot hold; it reads as "?"\r\n'
 
+    def make_tree(self, names):
+        """Files with some content, and directories for names ending in /."""
+        for name in names:
+            if name.endswith("/"):
+                os.makedirs(self.path(name), exist_ok=True)
+            else:
+                self.make_file(*name.split("/"))
+
+    def empty_directory(self):
+        shutil.rmtree(self.dir)
+        os.mkdir(self.dir)
+
     def listing(self):
         return sorted(os.path.relpath(os.path.join(top, name), self.dir)
                       for top, dirs, files in os.walk(self.dir) for name in dirs + files)
@@ -333,11 +345,7 @@ class UnheldNameTest(WineCase):
         ]
         for (what, files, cwd_parts, line, tool, org, new, last, code, note, second) in rows:
             with self.subTest(what):
-                for name in files:
-                    if name.endswith("/"):
-                        os.makedirs(self.path(name), exist_ok=True)
-                    else:
-                        self.make_file(*name.split("/"))
+                self.make_tree(files)
                 before = self.listing()
                 cwd = self.path(*cwd_parts)
                 run = self.launch(line.encode("utf-16-le", "surrogatepass"), program=tool,
@@ -351,8 +359,7 @@ class UnheldNameTest(WineCase):
                     self.assertRegex(rest, second)
                 self.assertEqual(run.code, code)
                 self.assertEqual(self.listing(), before)
-                shutil.rmtree(self.dir)
-                os.mkdir(self.dir)
+                self.empty_directory()
 
     def test_names_the_code_page_holds_link_as_typed(self):
         """The default edition with a name of code page 1252, and the UTF-8
@@ -379,22 +386,17 @@ class UnheldNameTest(WineCase):
         ]
         for what, tool, files, cwd_parts, line, org, new, linked in rows:
             with self.subTest(what):
-                for name in files:
-                    if name.endswith("/"):
-                        os.makedirs(self.path(name), exist_ok=True)
-                    else:
-                        self.make_file(*name.split("/"))
+                self.make_tree(files)
                 code_page = "utf-8" if tool == OPTIONS.utf8_tool else "cp1252"
-                run = self.launch(line.encode("utf-16-le"), program=tool, cwd=self.path(*cwd_parts),
-                                  utf16=True)
+                run = self.launch(line.encode("utf-16-le"), program=tool,
+                                  cwd=self.path(*cwd_parts), utf16=True)
                 self.assertEqual(run.stdout, block((here + "\\" + org).encode(code_page),
                                                    (here + "\\" + new).encode(code_page))
                                  + b"create... ok.\r\n")
                 self.assertEqual(run.stderr, b"")
                 self.assertEqual(run.code, 0)
                 self.assertEqual(self.inode(new.replace("\\", "/")), self.inode(linked))
-                shutil.rmtree(self.dir)
-                os.mkdir(self.dir)
+                self.empty_directory()
 
 
 class StockPrefixTest(WineCase):
