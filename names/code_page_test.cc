@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace quorvel {
@@ -91,7 +93,11 @@ TEST(CodePageTest, FindsTheCharacterThatTheTextBeginsButDoesNotEnd) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(row.page.IncompleteTail(row.text), row.tail);
+    // In a block of exactly its size, with no terminating zero after it, so
+    // that the sanitizers see a read past either end of the text.
+    const std::unique_ptr<char[]> exact(new char[row.text.size()]);
+    std::memcpy(exact.get(), row.text.data(), row.text.size());
+    EXPECT_EQ(row.page.IncompleteTail(std::string_view(exact.get(), row.text.size())), row.tail);
   }
   EXPECT_TRUE(CodePage::Utf8().utf8());
   EXPECT_FALSE(CodePage::Utf8().HasLeadBytes());

@@ -38,6 +38,7 @@ TEST(CommandLineTest, CutsItemsByTheIntakeRules) {
       {"quorvel a\\\"b c\"", {"a\\b c"}},      // backslash does not escape
       {"quorvel \x01" "a\x1F" "b\x20" "c", {"a", "b", "c"}},
       {"quorvel \x80\xFF", {"\x80\xFF"}},
+      {"quorvel a!b !c", {"a!b", "!c"}},       // 33 is no separator
       {"\"C:\\Program Files\\quorvel.exe\" a", {"a"}},
       {"\"\"quorvel a", {"a"}},                // the program's name is cut the same way
   };

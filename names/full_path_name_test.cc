@@ -171,6 +171,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
       {"Z:\\a.\\b", false},                {"Z:\\a/b", false},      {"Z:\\b ", false},
       {"Z:\\b.", false},                    {"a.txt", false},         {"Z:a", false},
       {"Z:\\d\\nul.txt", false},             {"Z:\\d\\Aux", false},    {"Z:\\nula.txt", true},
+      {"Z:\\nul.txt", false},                {"Z:\\CON", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -28,18 +28,17 @@ namespace quorvel {
 namespace {
 
 // The Windows double-byte code pages, by the names the C library gives
-// their character sets, with GetCPInfo's lead-byte bounds.
+// their character sets, with GetCPInfo's lead-byte bounds. glibc answers
+// the charmap's own name (its code_set_name), never one of its aliases:
+// SJIS, CP932, CP936, UHC or CP950 could not match.
 struct DoubleByteCodePage {
   const char* codeset;
   uint8_t bounds[12];
 };
 constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
-    {"SHIFT_JIS", {0x81, 0x9F, 0xE0, 0xFC}}, {"SJIS", {0x81, 0x9F, 0xE0, 0xFC}},
-    {"CP932", {0x81, 0x9F, 0xE0, 0xFC}},     {"WINDOWS-31J", {0x81, 0x9F, 0xE0, 0xFC}},
-    {"GBK", {0x81, 0xFE}},                   {"CP936", {0x81, 0xFE}},
-    {"CP949", {0x81, 0xFE}},                 {"UHC", {0x81, 0xFE}},
-    {"BIG5", {0x81, 0xFE}},                  {"CP950", {0x81, 0xFE}},
-    {"BIG5-HKSCS", {0x81, 0xFE}},
+    {"SHIFT_JIS", {0x81, 0x9F, 0xE0, 0xFC}}, {"WINDOWS-31J", {0x81, 0x9F, 0xE0, 0xFC}},
+    {"GBK", {0x81, 0xFE}},                   {"CP949", {0x81, 0xFE}},
+    {"BIG5", {0x81, 0xFE}},                  {"BIG5-HKSCS", {0x81, 0xFE}},
 };
 
 // The locale that setlocale(LC_CTYPE, "") would load: the first of LC_ALL,

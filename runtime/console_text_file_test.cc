@@ -196,6 +196,13 @@ TEST(ConsoleTextFileTest, AConsoleIsShownWholeCharacters) {
        {x127, "\xCE\xA9\r\n"}},
       {"utf8: 😀 across it, three bytes held", utf8, x127.substr(2) + "\xF0\x9F\x98\x80.\r\n",
        {x127.substr(2), "\xF0\x9F\x98\x80.\r\n"}},
+      {"utf8: U+0800, lowest of three bytes, across it", utf8, x127.substr(1) + "\xE0\xA0\x80\r\n",
+       {x127.substr(1), "\xE0\xA0\x80\r\n"}},
+      // Three bytes held and a full buffer after them: the write-out's copy
+      // is as long as it can be.
+      {"utf8: three bytes held as the buffer fills again", utf8,
+       x127.substr(2) + "\xF0\x9F\x98\x80" + x127 + "\r\n",
+       {x127.substr(2), "\xF0\x9F\x98\x80" + x127, "\r\n"}},
       {"utf8: whole at the end, nothing held", utf8, x127.substr(1) + "\xCE\xA9\r\n",
        {x127.substr(1) + "\xCE\xA9", "\r\n"}},
       {"cp932: a lead byte at the end", cp932, x127 + "\x95\\\r\n", {x127, "\x95\\\r\n"}},

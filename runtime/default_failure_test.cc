@@ -78,13 +78,14 @@ TEST(DefaultFailureTest, AFailedFlushIsReportedInstead) {
 TEST(DefaultFailureTest, NamesOperatingSystemExceptionsByTheirCode) {
   const std::pair<uint32_t, const char*> rows[] = {
       {OsException::kAccessViolation, "quorvel: access violation (exception C0000005)\r\n"},
+      {OsException::kIntegerDivideByZero, "quorvel: division by zero (exception C0000094)\r\n"},
       {0xC00000FD, "quorvel: exception C00000FD\r\n"},
   };
   for (const auto& [code, report] : rows) {
     SCOPED_TRACE(report);
     FakeOs os;
     ConsoleTextFile out(os);
-    HandleUnhandledFailure(os, out, RunTimeFailure(OsException(code)));
+    EXPECT_EQ(HandleUnhandledFailure(os, out, RunTimeFailure(OsException(code))).status, 1u);
     EXPECT_EQ(os.stderr_bytes, report);
   }
 }

@@ -101,31 +101,35 @@ namespace {
 
 // The fault, as the hardware would raise it, at the moment allocation
 // becomes forbidden.
-void Fault() {
+void Fault(int signal_number = SIGSEGV) {
   g_allocation_forbidden = 1;
-  raise(SIGSEGV);
+  raise(signal_number);
 }
 
 // The real layer, with the fault in a place of the test's choosing.
 class FaultingOs final : public ForwardingOs {
  public:
   enum class Place { kLookup, kLink };
-  FaultingOs(Place place, std::vector<std::string> arguments)
-      : ForwardingOs(RealOs(0, nullptr)), place_(place), arguments_(std::move(arguments)) {}
+  FaultingOs(Place place, std::vector<std::string> arguments, int signal_number = SIGSEGV)
+      : ForwardingOs(RealOs(0, nullptr)),
+        place_(place),
+        arguments_(std::move(arguments)),
+        signal_number_(signal_number) {}
 
   std::vector<std::string> CommandLineArguments() override { return arguments_; }
   NameKind Lookup(std::string_view name) override {
-    if (place_ == Place::kLookup) Fault();
+    if (place_ == Place::kLookup) Fault(signal_number_);
     return ForwardingOs::Lookup(name);
   }
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
-    if (place_ == Place::kLink) Fault();
+    if (place_ == Place::kLink) Fault(signal_number_);
     return ForwardingOs::CreateLink(new_link, org_link);
   }
 
  private:
   Place place_;
   std::vector<std::string> arguments_;
+  int signal_number_;
 };
 
 // A stage whose ending allocates, as the fault path once did all the way.
@@ -190,6 +194,24 @@ TEST_F(FaultPathTest, TheDefaultHandlerReportsWithoutAllocating) {
   EXPECT_EQ(end.status, 1);
   // The names were still buffered: the report's flush wrote them out.
   EXPECT_EQ(end.out, "org: " + Name("a.txt") + "\r\nnew: " + Name("b.txt") + "\r\n\r\n");
+}
+
+// The other fault signals take the same route, each reported under the
+// Windows code it stands for; one left to its default would kill the run.
+TEST_F(FaultPathTest, EveryFaultSignalIsReportedUnderItsWindowsCode) {
+  const std::pair<int, const char*> rows[] = {
+      {SIGILL, "quorvel: illegal instruction (exception C000001D)\r\n"},
+      {SIGFPE, "quorvel: division by zero (exception C0000094)\r\n"},
+      {SIGBUS, "quorvel: in-page error (exception C0000006)\r\n"},
+  };
+  tests::WriteFile(dir_.path() + "/a.txt", "A");
+  for (const auto& [signal_number, report] : rows) {
+    SCOPED_TRACE(report);
+    FaultingOs os(FaultingOs::Place::kLookup, {"a.txt", "b.txt"}, signal_number);
+    const ChildEnd end = InChild(dir_.path(), [&] { os.Exit(RunProcess(os)); });
+    EXPECT_EQ(end.err, report);
+    EXPECT_EQ(end.status, 1);
+  }
 }
 
 TEST_F(FaultPathTest, TheCreationStageEndsWithoutAllocating) {

@@ -21,10 +21,12 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 # The native suites (GoogleTest, clang and its sanitizer runtimes for the
-# sanitize and fuzz presets, strace for the stress tests) and the release
-# checks (pefile reads the exe's resources; unzip, groff for the man page).
+# sanitize and fuzz presets, strace for the stress tests, locales for the
+# charmaps and locale sources that the double-byte locale tests build with
+# localedef) and the release checks (pefile reads the exe's resources;
+# unzip, groff for the man page).
 install_missing --no-install-recommends \
-  cmake make g++ googletest python3 clang libclang-rt-14-dev strace \
+  cmake make g++ googletest python3 clang libclang-rt-14-dev strace locales \
   python3-pefile unzip groff-base
 
 # More release checks: mandoc lints the man page, lintian the .deb, file

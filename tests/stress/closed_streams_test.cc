@@ -2,6 +2,11 @@
 // device that refuses every write): the report fails, the failure report is
 // lost, and the run ends with status 1 without a crash, writing nothing and
 // creating nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,6 +108,46 @@ TEST(ClosedStreamsTest, NothingWrittenAnywhereAndStatusOne) {
       }
     }
   }
+}
+
+// Standard output a directory, which cannot be opened for output (I/O error
+// 105), and standard error a pipe whose reader has gone: the failure report
+// is lost to a failed write, not to SIGPIPE, and the run still ends with 1.
+TEST(ClosedStreamsTest, AReportToAStandardErrorWithoutReaderRaisesNoSignal) {
+  TempDirectory dir("quorvel-stress");
+  WriteFile(dir.path() + "/a.txt", "a");
+  std::vector<std::string> words = ToolCommand();
+  words.push_back("a.txt");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int directory = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  int error_pipe[2];
+  ASSERT_EQ(pipe2(error_pipe, O_CLOEXEC), 0);
+  close(error_pipe[0]);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The signal's default action, whatever this process inherited: the
+    // tool must set it aside itself.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGPIPE, &action, nullptr) != 0 || chdir(dir.path().c_str()) != 0 ||
+        dup2(directory, STDOUT_FILENO) < 0 || dup2(error_pipe[1], STDERR_FILENO) < 0) {
+      _exit(127);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(directory);
+  close(error_pipe[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"a.txt"});
 }
 
 }  // namespace
