@@ -6,7 +6,9 @@
 //                       (integer division by zero), illegal (ud2), stack
 //                       (endless recursion), handled (an access violation
 //                       that the system function raising it handles
-//                       itself: IsBadReadPtr on an unmapped address)
+//                       itself: IsBadReadPtr on an unmapped address),
+//                       raise (a software exception, E0000001, that
+//                       nobody handles)
 //                PLACE: link (inside CreateHardLinkA's call, the creation
 //                       stage) or check (in the first existence test,
 //                       before it)
@@ -42,6 +44,7 @@ void Fault(const std::string& kind) {
   if (kind == "illegal") __builtin_trap();
   if (kind == "stack") g_zero = Recurse(0);
   if (kind == "handled" && !IsBadReadPtr(reinterpret_cast<const void*>(16), 1)) std::abort();
+  if (kind == "raise") RaiseException(0xE0000001, 0, 0, nullptr);
 }
 
 // Everything forwarded to the real layer, with the fault on the way.

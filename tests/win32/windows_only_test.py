@@ -235,6 +235,9 @@ class DefaultFailureHandlerTest(WineCase):
              names, b"quorvel: illegal instruction (exception C000001D)\r\n", 1),
             ("stack overflow", "stack@check", False, False,
              names, b"quorvel: exception C00000FD\r\n", 1),
+            # Not a fault: a software exception nobody handles is the
+            # system's, which ends the process with its code.
+            ("a software exception", "raise@check", False, False, b"", b"", 0xE0000001),
             # Declined: nothing is written out, and the exit code is the failure's.
             ("declined: access violation", "access@check", False, True, b"", b"", 0xC0000005),
             # An I/O failure is no crash: the filter is not asked, so a
