@@ -20,6 +20,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# What the build writes takes its modes from the umask: the staged files
+# that the packages record, the .deb's own members, dist/. Under 022 every
+# directory and the binary are 0755, every other file 0644, whatever the
+# builder's umask.
+umask 022
 warn() { echo "release.sh: warning: $*" >&2; }
 
 # A checkout that another user owns (a CI container's root on the runner's

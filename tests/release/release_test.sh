@@ -39,6 +39,18 @@ expect_listing() {  # WHAT EXPECTED ACTUAL
   [[ $2 == "$3" ]] || fail "$1 holds:"$'\n'"$3"$'\n'"expected:"$'\n'"$2"
 }
 
+# Every directory and the binary 0755, every other file 0644, from lines
+# "MODE NAME" of a listing on standard input (the builder's umask must not
+# show).
+expect_modes() {  # WHAT BINARY <LISTING
+  local wrong
+  wrong=$(awk -v binary="$2" '{
+    want = $1 ~ /^d/ ? "drwxr-xr-x" : $2 ~ ("/" binary "$") ? "-rwxr-xr-x" : "-rw-r--r--"
+    if ($1 != want) print
+  }')
+  [[ -z $wrong ]] || fail "$1: not 0755 (directories, $2) or 0644:"$'\n'"$wrong"
+}
+
 # Runs BINARY in a fresh directory on a new file: a second name, status 0,
 # and exactly the report of a made link.
 expect_links() {  # WHAT BINARY
@@ -99,6 +111,7 @@ expect_listing "$tgz" "$(printf "$top/%s\n" bin/quorvel share/doc/quorvel/CHANGE
   share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
   "$(tar -tzf "dist/$tgz" | listing)"
 [[ -z $(tar -tvzf "dist/$tgz" | awk '$2 != "0/0"') ]] || fail "$tgz: members not owned by 0/0"
+expect_modes "$tgz" bin/quorvel < <(tar -tvzf "dist/$tgz" | awk '{print $1, $6}')
 mkdir "$tmp/tgz" && tar -C "$tmp/tgz" -xzf "dist/$tgz"
 file -b "$tmp/tgz/$top/bin/quorvel" | grep -q 'static-pie linked' || fail "$tgz: bin/quorvel is not a static PIE"
 expect_links "$tgz bin/quorvel" "$tmp/tgz/$top/bin/quorvel"
@@ -113,6 +126,7 @@ expect_listing "$deb" "$(printf 'usr/%s\n' bin/quorvel share/doc/quorvel/README.
   share/doc/quorvel/changelog.Debian.gz share/doc/quorvel/changelog.gz \
   share/doc/quorvel/copyright share/lintian/overrides/quorvel share/man/man1/quorvel.1.gz | sort)" \
   "$(dpkg-deb -c "dist/$deb" | awk '{print $6}' | listing)"
+expect_modes "$deb" bin/quorvel < <(dpkg-deb -c "dist/$deb" | awk '{print $1, $6}')
 fields=(Package=quorvel "Version=$deb_version" "Architecture=$arch" Section=utils)
 for field in "${fields[@]}"; do
   got=$(dpkg-deb -f "dist/$deb" "${field%%=*}")
@@ -153,6 +167,7 @@ for edition in "${editions[@]}"; do
   top=quorvel-$version-$edition
   expect_listing "$zip" "$(printf "$top/%s\n" quorvel.exe README.md LICENSE CHANGELOG.md | sort)" \
     "$(unzip -Z1 "dist/$zip" | listing)"
+  expect_modes "$zip" quorvel.exe < <(unzip -Z "dist/$zip" | awk '/^[-d]/ {print $1, $NF}')
   unzip -q "dist/$zip" -d "$tmp/$edition"
   for text in README.md LICENSE CHANGELOG.md; do
     cmp -s "$text" "$tmp/$edition/$top/$text" || fail "$zip: $text differs from the source"
