@@ -5,8 +5,10 @@
 #     man page, and the installed tool makes a link;
 #   - the man page passes mandoc -Tlint and groff, and has its sections;
 #   - the Linux binary is a static PIE with full RELRO and no .comment;
-#   - the tarball and the .deb hold what they should, and the binary from
-#     each (unpacked, not installed) makes a link;
+#   - the tarball and the .deb hold what they should, with modes 0755 and
+#     0644, and the binary from each (unpacked, not installed) makes a link;
+#   - README's Linux install lines, as written there, work on a fresh
+#     account and put the tool on PATH;
 #   - the .deb's control fields, its changelogs, and lintian;
 #   - each zip's quorvel.exe carries its version and manifest, imports only
 #     what every Windows has, and passes smoke.cmd under Wine; the UTF-8
@@ -118,8 +120,26 @@ expect_links "$tgz bin/quorvel" "$tmp/tgz/$top/bin/quorvel"
 for text in README.md LICENSE CHANGELOG.md; do
   cmp -s "$text" "$tmp/tgz/$top/share/doc/quorvel/$text" || fail "$tgz: $text differs from the source"
 done
-mkdir "$tmp/local" && tar -xzf "dist/$tgz" --strip-components=1 -C "$tmp/local"
-expect_links "$tgz unpacked as README says" "$tmp/local/bin/quorvel"
+
+echo "-- README's Linux install lines, on a fresh account"
+# The first code block under README's "### Linux", as written there, run in
+# dist/ under a new HOME that has no ~/.local yet; the tool must then be on
+# that shell's PATH.
+lines=$(awk '/^### / { linux = $0 == "### Linux"; next }
+             linux && /^    / { sub(/^    /, ""); print; block = 1; next }
+             block { exit }' README.md | sed "s/VERSION/$version/g")
+[[ $lines == *"$tgz"* ]] || fail "README's Linux install lines do not unpack $tgz:"$'\n'"$lines"
+home=$tmp/home
+mkdir "$home"
+# shellcheck disable=SC2016  # $1 is the inner shell's
+if (cd dist && env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin \
+    bash -euo pipefail -c "$lines"$'\n''command -v quorvel >"$1"' bash "$tmp/installed") >"$tmp/install.log" 2>&1; then
+  [[ $(<"$tmp/installed") == "$home/.local/bin/quorvel" ]] \
+    || fail "after README's install lines, quorvel is $(<"$tmp/installed")"
+  expect_links "quorvel installed by README's lines" "$home/.local/bin/quorvel"
+else
+  fail "README's Linux install lines failed:"$'\n'"$lines"$'\n'"$(<"$tmp/install.log")"
+fi
 
 echo "-- $deb"
 expect_listing "$deb" "$(printf 'usr/%s\n' bin/quorvel share/doc/quorvel/README.md \
