@@ -20,17 +20,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# What the build writes takes its modes from the umask: the staged files
+# that the packages record, the .deb's own members, dist/. Under 022 every
+# directory and the binary are 0755, every other file 0644, whatever the
+# builder's umask.
+umask 022
 warn() { echo "release.sh: warning: $*" >&2; }
+
+# A checkout that another user owns (a CI container's root on the runner's
+# clone) is one git refuses as "dubious". This script only reads it, so it
+# names this checkout safe for its own git calls, and changes no config.
+checkout=$(pwd -P)
+git_here() { git -c safe.directory="$checkout" --no-optional-locks "$@"; }
 
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   command -v git >/dev/null \
     || { echo "release.sh: git is needed to date the release by its last commit; install it or set SOURCE_DATE_EPOCH" >&2; exit 1; }
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) \
+  SOURCE_DATE_EPOCH=$(git_here log -1 --format=%ct 2>/dev/null) \
     || { echo "release.sh: not a git checkout; set SOURCE_DATE_EPOCH" >&2; exit 1; }
 fi
 export SOURCE_DATE_EPOCH
-if [[ -n $(git status --porcelain 2>/dev/null) ]]; then
-  warn "the tree has uncommitted changes: this is not the release of commit $(git rev-parse --short HEAD)"
+if [[ -n $(git_here status --porcelain 2>/dev/null) ]]; then
+  warn "the tree has uncommitted changes: this is not the release of commit $(git_here rev-parse --short HEAD)"
 fi
 
 # The build trees: the native one (tarball, .deb), then one per Windows

@@ -5,8 +5,10 @@
 #     man page, and the installed tool makes a link;
 #   - the man page passes mandoc -Tlint and groff, and has its sections;
 #   - the Linux binary is a static PIE with full RELRO and no .comment;
-#   - the tarball and the .deb hold what they should, and the binary from
-#     each (unpacked, not installed) makes a link;
+#   - the tarball and the .deb hold what they should, with modes 0755 and
+#     0644, and the binary from each (unpacked, not installed) makes a link;
+#   - README's Linux install lines, as written there, work on a fresh
+#     account and put the tool on PATH;
 #   - the .deb's control fields, its changelogs, and lintian;
 #   - each zip's quorvel.exe carries its version and manifest, imports only
 #     what every Windows has, and passes smoke.cmd under Wine; the UTF-8
@@ -37,6 +39,18 @@ trap 'rm -rf "$tmp"' EXIT
 listing() { grep -v '/$' | sed 's|^\./||' | sort; }
 expect_listing() {  # WHAT EXPECTED ACTUAL
   [[ $2 == "$3" ]] || fail "$1 holds:"$'\n'"$3"$'\n'"expected:"$'\n'"$2"
+}
+
+# Every directory and the binary 0755, every other file 0644, from lines
+# "MODE NAME" of a listing on standard input (the builder's umask must not
+# show).
+expect_modes() {  # WHAT BINARY <LISTING
+  local wrong
+  wrong=$(awk -v binary="$2" '{
+    want = $1 ~ /^d/ ? "drwxr-xr-x" : $2 ~ ("/" binary "$") ? "-rwxr-xr-x" : "-rw-r--r--"
+    if ($1 != want) print
+  }')
+  [[ -z $wrong ]] || fail "$1: not 0755 (directories, $2) or 0644:"$'\n'"$wrong"
 }
 
 # Runs BINARY in a fresh directory on a new file: a second name, status 0,
@@ -99,20 +113,40 @@ expect_listing "$tgz" "$(printf "$top/%s\n" bin/quorvel share/doc/quorvel/CHANGE
   share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
   "$(tar -tzf "dist/$tgz" | listing)"
 [[ -z $(tar -tvzf "dist/$tgz" | awk '$2 != "0/0"') ]] || fail "$tgz: members not owned by 0/0"
+expect_modes "$tgz" bin/quorvel < <(tar -tvzf "dist/$tgz" | awk '{print $1, $6}')
 mkdir "$tmp/tgz" && tar -C "$tmp/tgz" -xzf "dist/$tgz"
 file -b "$tmp/tgz/$top/bin/quorvel" | grep -q 'static-pie linked' || fail "$tgz: bin/quorvel is not a static PIE"
 expect_links "$tgz bin/quorvel" "$tmp/tgz/$top/bin/quorvel"
 for text in README.md LICENSE CHANGELOG.md; do
   cmp -s "$text" "$tmp/tgz/$top/share/doc/quorvel/$text" || fail "$tgz: $text differs from the source"
 done
-mkdir "$tmp/local" && tar -xzf "dist/$tgz" --strip-components=1 -C "$tmp/local"
-expect_links "$tgz unpacked as README says" "$tmp/local/bin/quorvel"
+
+echo "-- README's Linux install lines, on a fresh account"
+# The first code block under README's "### Linux", as written there, run in
+# dist/ under a new HOME that has no ~/.local yet; the tool must then be on
+# that shell's PATH.
+lines=$(awk '/^### / { linux = $0 == "### Linux"; next }
+             linux && /^    / { sub(/^    /, ""); print; block = 1; next }
+             block { exit }' README.md | sed "s/VERSION/$version/g")
+[[ $lines == *"$tgz"* ]] || fail "README's Linux install lines do not unpack $tgz:"$'\n'"$lines"
+home=$tmp/home
+mkdir "$home"
+# shellcheck disable=SC2016  # $1 is the inner shell's
+if (cd dist && env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin \
+    bash -euo pipefail -c "$lines"$'\n''command -v quorvel >"$1"' bash "$tmp/installed") >"$tmp/install.log" 2>&1; then
+  [[ $(<"$tmp/installed") == "$home/.local/bin/quorvel" ]] \
+    || fail "after README's install lines, quorvel is $(<"$tmp/installed")"
+  expect_links "quorvel installed by README's lines" "$home/.local/bin/quorvel"
+else
+  fail "README's Linux install lines failed:"$'\n'"$lines"$'\n'"$(<"$tmp/install.log")"
+fi
 
 echo "-- $deb"
 expect_listing "$deb" "$(printf 'usr/%s\n' bin/quorvel share/doc/quorvel/README.md \
   share/doc/quorvel/changelog.Debian.gz share/doc/quorvel/changelog.gz \
   share/doc/quorvel/copyright share/lintian/overrides/quorvel share/man/man1/quorvel.1.gz | sort)" \
   "$(dpkg-deb -c "dist/$deb" | awk '{print $6}' | listing)"
+expect_modes "$deb" bin/quorvel < <(dpkg-deb -c "dist/$deb" | awk '{print $1, $6}')
 fields=(Package=quorvel "Version=$deb_version" "Architecture=$arch" Section=utils)
 for field in "${fields[@]}"; do
   got=$(dpkg-deb -f "dist/$deb" "${field%%=*}")
@@ -153,6 +187,7 @@ for edition in "${editions[@]}"; do
   top=quorvel-$version-$edition
   expect_listing "$zip" "$(printf "$top/%s\n" quorvel.exe README.md LICENSE CHANGELOG.md | sort)" \
     "$(unzip -Z1 "dist/$zip" | listing)"
+  expect_modes "$zip" quorvel.exe < <(unzip -Z "dist/$zip" | awk '/^[-d]/ {print $1, $NF}')
   unzip -q "dist/$zip" -d "$tmp/$edition"
   for text in README.md LICENSE CHANGELOG.md; do
     cmp -s "$text" "$tmp/$edition/$top/$text" || fail "$zip: $text differs from the source"
