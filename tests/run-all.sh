@@ -3,6 +3,8 @@
 # the first that fails. `cmake --workflow --preset NAME` runs one alone.
 #
 #   native         unit, end-to-end, stress, differential and corpus tests
+#   native-aarch64 the native suite cross-built for Linux on arm64, run
+#                  under qemu-user
 #   win32          the cross-build's tests under Wine: unit, Windows-only,
 #                  end-to-end table, smoke.cmd, resources, workflow lint
 #   release-check  dist/ by packaging/release.sh, installed, unpacked and run
@@ -16,7 +18,7 @@ cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-for preset in native win32 release-check sanitize fuzz; do
+for preset in native native-aarch64 win32 release-check sanitize fuzz; do
   echo "== $preset"
   cmake --workflow --preset "$preset"
 done

@@ -9,9 +9,11 @@ cd "$(dirname "$0")/.."
 source packaging/apt.sh
 
 if [[ ${1:-} == --build ]]; then
-  # release.sh's toolchain, GoogleTest's sources, and what the win32 build's
-  # configure and its native sub-build need.
-  install_missing --no-install-recommends cmake make g++ g++-mingw-w64-i686 googletest python3 git
+  # release.sh's toolchains (the native, arm64 and MinGW-w64 compilers),
+  # GoogleTest's sources, and what the win32 build's configure and its
+  # native sub-build need.
+  install_missing --no-install-recommends cmake make g++ g++-aarch64-linux-gnu \
+    g++-mingw-w64-i686 googletest python3 git
   exit 0
 fi
 
@@ -28,6 +30,10 @@ fi
 install_missing --no-install-recommends \
   cmake make g++ googletest python3 clang libclang-rt-14-dev strace locales \
   python3-pefile unzip groff-base
+
+# Linux on arm64: the cross compiler, and qemu-user to run what it builds
+# (the native-aarch64 suite, the release check's arm64 binary).
+install_missing --no-install-recommends g++-aarch64-linux-gnu qemu-user-static
 
 # More release checks: mandoc lints the man page, lintian the .deb, file
 # tells the Linux binary's kind (a static PIE); release.sh dates every

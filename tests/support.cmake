@@ -12,7 +12,10 @@ else()
     tests/fake_os.cc
     tests/os_test_world_posix.cc
     tests/tool_runner.cc)
+  # A cross-built tool runs under the build's emulator (qemu-user), which
+  # then comes first in the command.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " quorvel_emulator)
   target_compile_definitions(quorvel_test_support PRIVATE
-    QUORVEL_BINARY_PATH="$<TARGET_FILE:quorvel>")
+    QUORVEL_BINARY_PATH="$<TARGET_FILE:quorvel>" QUORVEL_EMULATOR="${quorvel_emulator}")
 endif()
 target_link_libraries(quorvel_test_support PUBLIC quorvel_platform)

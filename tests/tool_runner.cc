@@ -107,9 +107,12 @@ std::vector<std::string> ToolCommand() {
                                    std::istream_iterator<std::string>()};
     if (!words.empty()) return words;
   }
+  std::istringstream emulator(QUORVEL_EMULATOR);
+  std::vector<std::string> words{std::istream_iterator<std::string>(emulator),
+                                 std::istream_iterator<std::string>()};
   const char* binary = std::getenv("QUORVEL_BINARY");
-  if (binary != nullptr && *binary != '\0') return {binary};
-  return {QUORVEL_BINARY_PATH};
+  words.push_back(binary != nullptr && *binary != '\0' ? binary : QUORVEL_BINARY_PATH);
+  return words;
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& options) {

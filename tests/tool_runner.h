@@ -20,7 +20,9 @@
 namespace quorvel::tests {
 
 // The command that runs the tool, as words: $QUORVEL_COMMAND split at
-// whitespace, else $QUORVEL_BINARY, else the binary this build made.
+// whitespace, else $QUORVEL_BINARY, else the binary this build made; the
+// latter two after the build's emulator, when it has one (a cross build):
+//   native-aarch64 => {"qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu", ".../quorvel"}
 //   QUORVEL_COMMAND="tests/win32/wine-run.sh quorvel.exe"
 //     => {"tests/win32/wine-run.sh", "quorvel.exe"}
 std::vector<std::string> ToolCommand();
