@@ -1,10 +1,6 @@
-# The product around the tool: the Windows executable's identity, install
-# rules and the release packages (CPack). Included at the end of the top
+# The product around the tool (packaging/tool.cmake): install rules and the
+# release packages (CPack). Included at the end of the top
 # CMakeLists.txt; packaging/release.sh drives it.
-
-set(QUORVEL_AUTHORS "the quorvel authors")
-set(QUORVEL_COPYRIGHT "Copyright (c) 2026 ${QUORVEL_AUTHORS}")
-set(QUORVEL_SUMMARY "Gives an existing file a second name (a hard link)")
 
 # The Debian package's Maintainer, "Name <address>": whoever publishes the
 # .deb sets it. Without it the field names the authors, which has no
@@ -28,28 +24,6 @@ endif()
 set(CPACK_QUORVEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 string(TIMESTAMP QUORVEL_RELEASE_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP QUORVEL_RELEASE_TIME_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
-
-# The version resource and the manifest (windows_identity.cmake), in the
-# edition's code page.
-if(WIN32)
-  enable_language(RC)
-  set(QUORVEL_ACTIVE_CODE_PAGE "" CACHE STRING
-    "quorvel.exe's activeCodePage: empty (the system's ANSI code page) or UTF-8")
-  include(${CMAKE_CURRENT_LIST_DIR}/windows_identity.cmake)
-  quorvel_windows_identity(quorvel "${QUORVEL_ACTIVE_CODE_PAGE}" ${CMAKE_CURRENT_BINARY_DIR})
-  # A test tree also builds the UTF-8 edition, utf8/quorvel.exe, for
-  # tests/win32: the same code under the other manifest.
-  if(QUORVEL_TESTS AND QUORVEL_ACTIVE_CODE_PAGE STREQUAL "")
-    add_executable(quorvel_utf8 app/main.cc)
-    target_link_libraries(quorvel_utf8 PRIVATE quorvel_app)
-    if(QUORVEL_STATIC)
-      target_link_options(quorvel_utf8 PRIVATE -static)
-    endif()
-    set_target_properties(quorvel_utf8 PROPERTIES OUTPUT_NAME quorvel
-      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/utf8)
-    quorvel_windows_identity(quorvel_utf8 UTF-8 ${CMAKE_CURRENT_BINARY_DIR}/utf8)
-  endif()
-endif()
 
 # Install rules, in components that the packages pick from:
 #   tool  the executable            man  the man page (POSIX)
@@ -84,9 +58,6 @@ else()
     set(QUORVEL_DEB_MAINTAINER "${QUORVEL_MAINTAINER}")
     set(QUORVEL_DEB_CHANGED_BY "${QUORVEL_MAINTAINER}")
   endif()
-  # The Debian revision: the packaging of this upstream version, so the
-  # package is not "native" and its changelogs are Debian's and upstream's.
-  set(QUORVEL_DEB_REVISION 1)
   set(deb_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
   file(MAKE_DIRECTORY ${deb_dir})
   configure_file(packaging/changelog.Debian.in ${deb_dir}/changelog.Debian @ONLY)
@@ -137,18 +108,13 @@ set(CPACK_QUORVEL_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_per_generator.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_reproducible.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack_repack.cmake)
+# The package's name is its edition's (packaging/tool.cmake).
+set(CPACK_PACKAGE_FILE_NAME ${QUORVEL_PACKAGE_NAME})
 if(WIN32)
-  # An edition is one build tree's zip, quorvel-VERSION-EDITION.zip, all of
-  # the same layout; another edition is another build tree (a preset) that
-  # sets this and what it changes (QUORVEL_ACTIVE_CODE_PAGE for win32-utf8),
-  # and its name in release.sh.
-  set(QUORVEL_WIN32_EDITION win32 CACHE STRING "The Windows zip's name after the version")
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME quorvel-${PROJECT_VERSION}-${QUORVEL_WIN32_EDITION})
 else()
   set(CPACK_GENERATOR TGZ DEB)
-  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" platform)
-  set(CPACK_PACKAGE_FILE_NAME quorvel-${PROJECT_VERSION}-${platform})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORVEL_DEB_ARCH})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUORVEL_DEB_REVISION})
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVEL_DEB_MAINTAINER}")

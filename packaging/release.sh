@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds the release and writes it into dist/:
-#   quorvel-VERSION-win32.zip            quorvel-VERSION-win32/: quorvel.exe, README.md,
-#                                        LICENSE, CHANGELOG.md
-#   quorvel-VERSION-win32-utf8.zip       the same, quorvel-VERSION-win32-utf8/, with the
-#                                        UTF-8 edition's quorvel.exe
-#   quorvel-VERSION-linux-x86_64.tar.gz  quorvel-VERSION-linux-x86_64/: bin/quorvel (static),
-#                                        the man page, README, LICENSE, CHANGELOG
-#   quorvel_VERSION-1_amd64.deb          /usr/bin/quorvel, the man page, README, the
-#                                        changelogs, the copyright file
-#   SHA256SUMS                           over the four
-# It needs what the quick start needs, and MinGW-w64 and python3 for the zip
-# (tests/setup.sh installs them). The version is project()'s in
+# Builds the release and writes it into dist/, a package for each edition
+# of packaging/editions.cmake:
+#   quorvel-VERSION-NAME.zip             a Windows edition: quorvel-VERSION-NAME/ with
+#                                        quorvel.exe, README.md, LICENSE, CHANGELOG.md
+#   quorvel-VERSION-NAME.tar.gz          a Linux edition: quorvel-VERSION-NAME/ with
+#                                        bin/quorvel (static), the man page, README,
+#                                        LICENSE, CHANGELOG
+#   quorvel_VERSION-1_ARCH.deb           the same edition's: /usr/bin/quorvel, the man
+#                                        page, README, the changelogs, the copyright file
+#   SHA256SUMS                           over the packages
+#   editions.txt                         the editions, a line each (editions.cmake)
+# It needs what the quick start needs, the cross compilers (MinGW-w64,
+# aarch64) and python3 for the zips (tests/setup.sh installs them). The version is project()'s in
 # CMakeLists.txt, as CMake gives it. Every package's time is the last
 # commit's (SOURCE_DATE_EPOCH, unless set), so two runs on one commit give
 # the same bytes.
@@ -44,18 +45,18 @@ if [[ -n $(git_here status --porcelain 2>/dev/null) ]]; then
   warn "the tree has uncommitted changes: this is not the release of commit $(git_here rev-parse --short HEAD)"
 fi
 
-# The build trees: the native one (tarball, .deb), then one per Windows
-# edition (a zip each).
+# The build trees, one per edition: the native tree's editions.txt names
+# them all.
 native=release
-windows=(release-win32 release-win32-utf8)
-
 maintainer=()
 [[ -z ${QUORVEL_MAINTAINER+set} ]] || maintainer=("-DQUORVEL_MAINTAINER=$QUORVEL_MAINTAINER")
 cmake --preset "$native" "${maintainer[@]}" >/dev/null
-for preset in "${windows[@]}"; do
-  cmake --preset "$preset" >/dev/null
+editions=build/$native/editions.txt
+mapfile -t presets < <(awk '{print $3}' "$editions")
+for preset in "${presets[@]}"; do
+  [[ $preset == "$native" ]] || cmake --preset "$preset" "${maintainer[@]}" >/dev/null
 done
-for preset in "$native" "${windows[@]}"; do
+for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs" >/dev/null
 done
 cache=build/$native/CMakeCache.txt
@@ -64,13 +65,14 @@ cache=build/$native/CMakeCache.txt
 
 rm -rf dist
 mkdir dist
-for preset in "$native" "${windows[@]}"; do
+for preset in "${presets[@]}"; do
   tree=build/$preset
   rm -rf "$tree/packages"
   (cd "$tree" && cpack -B packages >/dev/null)
   find "$tree/packages" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' -o -name '*.deb' \) \
     -exec cp {} dist/ \;
 done
+cp "$editions" dist/editions.txt
 (cd dist && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cache")

@@ -1,13 +1,31 @@
-# quorvel_windows_identity(TARGET CODE_PAGE DIR): a Windows executable's
+# quorvel_windows_identity(TARGET ARCH CODE_PAGE DIR): a Windows executable's
 # version resource and manifest, configured into DIR and compiled into
-# TARGET by windres. CODE_PAGE is the manifest's activeCodePage: empty for
-# the system's ANSI code page (the default edition), or UTF-8 (the UTF-8
-# edition, which Windows 10 1903 and later honour and older ones ignore).
-function(quorvel_windows_identity target code_page dir)
+# TARGET by windres. ARCH is the edition's processor (i686, x86_64,
+# aarch64); CODE_PAGE the manifest's activeCodePage: empty for the system's
+# ANSI code page (the default edition), or UTF-8 (the UTF-8 edition, which
+# Windows 10 1903 and later honour and older ones ignore).
+function(quorvel_windows_identity target arch code_page dir)
+  # The manifest's names for the processors.
+  set(manifest_arch_i686 x86)
+  set(manifest_arch_x86_64 amd64)
+  set(manifest_arch_aarch64 arm64)
+  set(QUORVEL_MANIFEST_ARCH ${manifest_arch_${arch}})
+  if(QUORVEL_MANIFEST_ARCH STREQUAL "")
+    message(FATAL_ERROR "no manifest processorArchitecture for ${arch}")
+  endif()
   if(code_page STREQUAL "")
-    # Nothing at all, so that the default edition's manifest stays as it was.
+    string(JOIN "\n" QUORVEL_MANIFEST_COMMENT
+      "  Only what leaves the tool's behaviour as it is: run with the caller's"
+      "  rights, and the Windows versions it is known to run on. No activeCodePage"
+      "  (the tool works in the system's ANSI code page) and no longPathAware (its"
+      "  names stay within 259 bytes).")
     set(QUORVEL_MANIFEST_WINDOWS_SETTINGS "")
   elseif(code_page STREQUAL "UTF-8")
+    string(JOIN "\n" QUORVEL_MANIFEST_COMMENT
+      "  Run with the caller's rights, on the Windows versions the tool is known"
+      "  to run on, and in UTF-8: activeCodePage, below, makes the ANSI code page"
+      "  UTF-8 (the UTF-8 edition). No longPathAware (its names stay within 259"
+      "  bytes).")
     string(JOIN "\n" QUORVEL_MANIFEST_WINDOWS_SETTINGS
       ""
       "  <!-- The UTF-8 edition: the ANSI calls take and give UTF-8 (Windows 10 1903"

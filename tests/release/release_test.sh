@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The release as a user meets it, after `bash packaging/release.sh`:
-#   - dist/ holds the five files, and SHA256SUMS checks;
+# The release as a user meets it, after `bash packaging/release.sh`, for
+# every edition that dist/editions.txt names (packaging/editions.cmake):
+#   - dist/ holds each edition's packages, SHA256SUMS over them, which
+#     checks, and editions.txt;
 #   - `cmake --install` into a fresh prefix gives the tool, the texts and the
 #     man page, and the installed tool makes a link;
 #   - the man page passes mandoc -Tlint and groff, and has its sections;
-#   - the Linux binary is a static PIE with full RELRO and no .comment;
-#   - the tarball and the .deb hold what they should, with modes 0755 and
-#     0644, and the binary from each (unpacked, not installed) makes a link;
+#   - each Linux edition's binary is a static PIE for its processor with
+#     full RELRO and no .comment; its tarball and .deb hold what they
+#     should, with modes 0755 and 0644, and the binary from each (unpacked,
+#     not installed) makes a link, under qemu-user for another processor;
 #   - README's Linux install lines, as written there, work on a fresh
 #     account and put the tool on PATH;
 #   - the .deb's control fields, its changelogs, and lintian;
@@ -24,13 +27,17 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The version as CMake has it from project(), in the tree release.sh built.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "no version in build/release"; exit 1; }
-arch=$(dpkg --print-architecture)
-deb_version=$version-1
-editions=(win32 win32-utf8)  # the Windows zips, quorvel-VERSION-EDITION.zip
-zips=()
-for edition in "${editions[@]}"; do zips+=("quorvel-$version-$edition.zip"); done
-tgz=quorvel-$version-linux-$(uname -m).tar.gz
-deb=quorvel_${deb_version}_$arch.deb
+# The editions: NAME KIND PRESET ARCH CODE_PAGE PACKAGE... a line each.
+[[ -s dist/editions.txt ]] || { echo "no dist/editions.txt"; exit 1; }
+mapfile -t editions <dist/editions.txt
+packages=()
+for line in "${editions[@]}"; do
+  read -r _ _ _ _ _ files <<<"$line"
+  read -ra files <<<"$files"
+  packages+=("${files[@]}")
+done
+# This machine's own Linux edition: README's install lines unpack its tarball.
+host_tgz=quorvel-$version-linux-$(uname -m).tar.gz
 
 tmp=$(mktemp -d /tmp/quorvel-release-test.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
@@ -53,8 +60,10 @@ expect_modes() {  # WHAT BINARY <LISTING
   [[ -z $wrong ]] || fail "$1: not 0755 (directories, $2) or 0644:"$'\n'"$wrong"
 }
 
-# Runs BINARY in a fresh directory on a new file: a second name, status 0,
-# and exactly the report of a made link.
+# Runs BINARY (after the words of $runner: qemu-user for another processor)
+# in a fresh directory on a new file: a second name, status 0, and exactly
+# the report of a made link.
+runner=()
 expect_links() {  # WHAT BINARY
   local dir
   dir=$(mktemp -d "$tmp/run.XXXXXX")
@@ -62,7 +71,7 @@ expect_links() {  # WHAT BINARY
   local win=Z:${dir//\//\\} out status want
   want=$(printf 'org: %s\\demo.txt\r\nnew: %s\\demo_HardLink1.txt\r\n\r\ncreate... ok.\r\n' \
     "$win" "$win" | od -An -c | tr -s ' \n' ' ')
-  status=$(cd "$dir" && "$2" demo.txt >"$dir/.out"; echo $?)
+  status=$(cd "$dir" && "${runner[@]}" "$2" demo.txt >"$dir/.out"; echo $?)
   out=$(od -An -c <"$dir/.out" | tr -s ' \n' ' ')
   [[ $status == 0 ]] || fail "$1: exit status $status"
   [[ $out == "$want" ]] || fail "$1: report$out"$'\n'"expected$want"
@@ -71,10 +80,11 @@ expect_links() {  # WHAT BINARY
 }
 
 echo "-- dist/ and its checksums"
-expect_listing dist/ "$(printf '%s\n' SHA256SUMS "${zips[@]}" "$tgz" "$deb" | sort)" "$(find dist -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
+expect_listing dist/ "$(printf '%s\n' SHA256SUMS editions.txt "${packages[@]}" | sort)" "$(find dist -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
-[[ $(awk '{print $2}' dist/SHA256SUMS | sort) == "$(printf '%s\n' "${zips[@]}" "$tgz" "$deb" | sort)" ]] \
+[[ $(awk '{print $2}' dist/SHA256SUMS | sort) == "$(printf '%s\n' "${packages[@]}" | sort)" ]] \
   || fail "SHA256SUMS does not cover exactly the packages"
+cmp -s dist/editions.txt build/release/editions.txt || fail "dist/editions.txt is not the build's"
 
 echo "-- cmake --install into a fresh prefix"
 cmake --install build/release --prefix "$tmp/prefix" >/dev/null || fail "cmake --install"
@@ -98,28 +108,87 @@ for phrase in base_HardLinkN.ext 'link(2)' LC_CTYPE /usr/share/doc/quorvel/READM
   grep -qF -- "$phrase" <<<"$text" || fail "man page: '$phrase' is not in its text"
 done
 
-echo "-- the Linux binary"
-binary=$tmp/prefix/bin/quorvel
-file -b "$binary" | grep -q 'static-pie linked' || fail "bin/quorvel is not a static PIE: $(file -b "$binary")"
-readelf -d "$binary" | grep -q '(FLAGS) *BIND_NOW' || fail "bin/quorvel: no BIND_NOW"
-readelf -d "$binary" | grep -q '(FLAGS_1) *Flags: NOW PIE' || fail "bin/quorvel: no FLAGS_1 NOW PIE"
-readelf -lW "$binary" | grep -q GNU_RELRO || fail "bin/quorvel: no RELRO segment"
-readelf -lW "$binary" | grep -q 'Requesting program interpreter' && fail "bin/quorvel is not static"
-readelf -SW "$binary" | grep -qF ' .comment ' && fail "bin/quorvel has a .comment section"
+# Each Linux edition's tarball and .deb, its binary run under qemu-user
+# where the processor is another.
+for line in "${editions[@]}"; do
+  read -r name kind _ arch _ tgz deb <<<"$line"
+  [[ $kind == linux ]] || continue
+  runner=()
+  if [[ $arch != "$(uname -m)" ]]; then
+    command -v "qemu-$arch-static" >/dev/null || { fail "$name: no qemu-$arch-static to run it"; continue; }
+    runner=("qemu-$arch-static")
+  fi
+  case $arch in
+    x86_64) machine='x86-64' ;;
+    aarch64) machine='ARM aarch64' ;;
+    *) machine=$arch ;;
+  esac
+  # quorvel_VERSION-REVISION_ARCH.deb
+  deb_arch=${deb%.deb}
+  deb_arch=${deb_arch##*_}
+  deb_version=${deb#quorvel_}
+  deb_version=${deb_version%_*}
 
-echo "-- $tgz"
-top=quorvel-$version-linux-$(uname -m)
-expect_listing "$tgz" "$(printf "$top/%s\n" bin/quorvel share/doc/quorvel/CHANGELOG.md \
-  share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
-  "$(tar -tzf "dist/$tgz" | listing)"
-[[ -z $(tar -tvzf "dist/$tgz" | awk '$2 != "0/0"') ]] || fail "$tgz: members not owned by 0/0"
-expect_modes "$tgz" bin/quorvel < <(tar -tvzf "dist/$tgz" | awk '{print $1, $6}')
-mkdir "$tmp/tgz" && tar -C "$tmp/tgz" -xzf "dist/$tgz"
-file -b "$tmp/tgz/$top/bin/quorvel" | grep -q 'static-pie linked' || fail "$tgz: bin/quorvel is not a static PIE"
-expect_links "$tgz bin/quorvel" "$tmp/tgz/$top/bin/quorvel"
-for text in README.md LICENSE CHANGELOG.md; do
-  cmp -s "$text" "$tmp/tgz/$top/share/doc/quorvel/$text" || fail "$tgz: $text differs from the source"
+  echo "-- $tgz"
+  top=quorvel-$version-$name
+  expect_listing "$tgz" "$(printf "$top/%s\n" bin/quorvel share/doc/quorvel/CHANGELOG.md \
+    share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
+    "$(tar -tzf "dist/$tgz" | listing)"
+  [[ -z $(tar -tvzf "dist/$tgz" | awk '$2 != "0/0"') ]] || fail "$tgz: members not owned by 0/0"
+  expect_modes "$tgz" bin/quorvel < <(tar -tvzf "dist/$tgz" | awk '{print $1, $6}')
+  mkdir "$tmp/$name" && tar -C "$tmp/$name" -xzf "dist/$tgz"
+  binary=$tmp/$name/$top/bin/quorvel
+  kind_of=$(file -b "$binary")
+  [[ $kind_of == *'static-pie linked'* && $kind_of == *"$machine"* ]] \
+    || fail "$tgz: bin/quorvel is not a static PIE for $machine: $kind_of"
+  readelf -d "$binary" | grep -q '(FLAGS) *BIND_NOW' || fail "$tgz: bin/quorvel: no BIND_NOW"
+  readelf -d "$binary" | grep -q '(FLAGS_1) *Flags: NOW PIE' || fail "$tgz: bin/quorvel: no FLAGS_1 NOW PIE"
+  readelf -lW "$binary" | grep -q GNU_RELRO || fail "$tgz: bin/quorvel: no RELRO segment"
+  readelf -lW "$binary" | grep -q 'Requesting program interpreter' && fail "$tgz: bin/quorvel is not static"
+  readelf -SW "$binary" | grep -qF ' .comment ' && fail "$tgz: bin/quorvel has a .comment section"
+  expect_links "$tgz bin/quorvel" "$binary"
+  for text in README.md LICENSE CHANGELOG.md; do
+    cmp -s "$text" "$tmp/$name/$top/share/doc/quorvel/$text" || fail "$tgz: $text differs from the source"
+  done
+
+  echo "-- $deb"
+  expect_listing "$deb" "$(printf 'usr/%s\n' bin/quorvel share/doc/quorvel/README.md \
+    share/doc/quorvel/changelog.Debian.gz share/doc/quorvel/changelog.gz \
+    share/doc/quorvel/copyright share/lintian/overrides/quorvel share/man/man1/quorvel.1.gz | sort)" \
+    "$(dpkg-deb -c "dist/$deb" | awk '{print $6}' | listing)"
+  expect_modes "$deb" bin/quorvel < <(dpkg-deb -c "dist/$deb" | awk '{print $1, $6}')
+  fields=(Package=quorvel "Version=$deb_version" "Architecture=$deb_arch" Section=utils)
+  for field in "${fields[@]}"; do
+    got=$(dpkg-deb -f "dist/$deb" "${field%%=*}")
+    [[ $got == "${field#*=}" ]] || fail "$deb: ${field%%=*} is '$got', expected '${field#*=}'"
+  done
+  for field in Maintainer Description; do
+    [[ -n $(dpkg-deb -f "dist/$deb" $field) ]] || fail "$deb: no $field"
+  done
+  [[ $(dpkg-deb -f "dist/$deb" Description | wc -l) -ge 2 ]] || fail "$deb: no long description"
+  dpkg-deb -x "dist/$deb" "$tmp/$name.deb"
+  expect_links "$deb /usr/bin/quorvel" "$tmp/$name.deb/usr/bin/quorvel"
+  cmp -s "$tmp/$name.deb/usr/bin/quorvel" "$binary" || fail "$deb: the binary is not the tarball's"
+  gzip -dc "$tmp/$name.deb/usr/share/man/man1/quorvel.1.gz" | cmp -s - "$tmp/$name/$top/share/man/man1/quorvel.1" \
+    || fail "$deb: the man page is not the gzip of the tarball's"
+  gzip -dc "$tmp/$name.deb/usr/share/doc/quorvel/changelog.gz" | cmp -s - CHANGELOG.md \
+    || fail "$deb: changelog.gz is not the gzip of CHANGELOG.md"
+  [[ $(gzip -dc "$tmp/$name.deb/usr/share/doc/quorvel/changelog.Debian.gz" | head -1) == \
+     "quorvel ($deb_version) unstable; urgency=medium" ]] || fail "$deb: changelog.Debian.gz is not of $deb_version"
+  cmp -s README.md "$tmp/$name.deb/usr/share/doc/quorvel/README.md" || fail "$deb: README.md differs from the source"
+  # No error or warning, but the address that a maintainer brings: without
+  # one (QUORVEL_MAINTAINER), the Maintainer field is malformed.
+  suppress=()
+  [[ $(dpkg-deb -f "dist/$deb" Maintainer) == *'<'*@*'>' ]] || suppress=(--suppress-tags malformed-contact)
+  if ! report=$(lintian --fail-on error,warning "${suppress[@]}" "dist/$deb" 2>&1); then
+    fail "$deb: lintian: $report"
+  fi
+  if ! grep -q '^License: Expat' "$tmp/$name.deb/usr/share/doc/quorvel/copyright" \
+      || ! grep -q 'Permission is hereby granted' "$tmp/$name.deb/usr/share/doc/quorvel/copyright"; then
+    fail "$deb: the copyright file does not carry the licence"
+  fi
 done
+runner=()
 
 echo "-- README's Linux install lines, on a fresh account"
 # The first code block under README's "### Linux", as written there, run in
@@ -128,7 +197,7 @@ echo "-- README's Linux install lines, on a fresh account"
 lines=$(awk '/^### / { linux = $0 == "### Linux"; next }
              linux && /^    / { sub(/^    /, ""); print; block = 1; next }
              block { exit }' README.md | sed "s/VERSION/$version/g")
-[[ $lines == *"$tgz"* ]] || fail "README's Linux install lines do not unpack $tgz:"$'\n'"$lines"
+[[ $lines == *"$host_tgz"* ]] || fail "README's Linux install lines do not unpack $host_tgz:"$'\n'"$lines"
 home=$tmp/home
 mkdir "$home"
 # shellcheck disable=SC2016  # $1 is the inner shell's
@@ -141,67 +210,31 @@ else
   fail "README's Linux install lines failed:"$'\n'"$lines"$'\n'"$(<"$tmp/install.log")"
 fi
 
-echo "-- $deb"
-expect_listing "$deb" "$(printf 'usr/%s\n' bin/quorvel share/doc/quorvel/README.md \
-  share/doc/quorvel/changelog.Debian.gz share/doc/quorvel/changelog.gz \
-  share/doc/quorvel/copyright share/lintian/overrides/quorvel share/man/man1/quorvel.1.gz | sort)" \
-  "$(dpkg-deb -c "dist/$deb" | awk '{print $6}' | listing)"
-expect_modes "$deb" bin/quorvel < <(dpkg-deb -c "dist/$deb" | awk '{print $1, $6}')
-fields=(Package=quorvel "Version=$deb_version" "Architecture=$arch" Section=utils)
-for field in "${fields[@]}"; do
-  got=$(dpkg-deb -f "dist/$deb" "${field%%=*}")
-  [[ $got == "${field#*=}" ]] || fail "$deb: ${field%%=*} is '$got', expected '${field#*=}'"
-done
-for name in Maintainer Description; do
-  [[ -n $(dpkg-deb -f "dist/$deb" $name) ]] || fail "$deb: no $name"
-done
-[[ $(dpkg-deb -f "dist/$deb" Description | wc -l) -ge 2 ]] || fail "$deb: no long description"
-dpkg-deb -x "dist/$deb" "$tmp/deb"
-expect_links "$deb /usr/bin/quorvel" "$tmp/deb/usr/bin/quorvel"
-cmp -s "$tmp/deb/usr/bin/quorvel" "$tmp/tgz/$top/bin/quorvel" || fail "$deb: the binary is not the tarball's"
-gzip -dc "$tmp/deb/usr/share/man/man1/quorvel.1.gz" | cmp -s - "$tmp/tgz/$top/share/man/man1/quorvel.1" \
-  || fail "$deb: the man page is not the gzip of the tarball's"
-gzip -dc "$tmp/deb/usr/share/doc/quorvel/changelog.gz" | cmp -s - CHANGELOG.md \
-  || fail "$deb: changelog.gz is not the gzip of CHANGELOG.md"
-[[ $(gzip -dc "$tmp/deb/usr/share/doc/quorvel/changelog.Debian.gz" | head -1) == \
-   "quorvel ($deb_version) unstable; urgency=medium" ]] || fail "$deb: changelog.Debian.gz is not of $deb_version"
-cmp -s README.md "$tmp/deb/usr/share/doc/quorvel/README.md" || fail "$deb: README.md differs from the source"
-# No error or warning, but the address that a maintainer brings: without
-# one (QUORVEL_MAINTAINER), the Maintainer field is malformed.
-suppress=()
-[[ $(dpkg-deb -f "dist/$deb" Maintainer) == *'<'*@*'>' ]] || suppress=(--suppress-tags malformed-contact)
-if ! report=$(lintian --fail-on error,warning "${suppress[@]}" "dist/$deb" 2>&1); then
-  fail "$deb: lintian: $report"
-fi
-if ! grep -q '^License: Expat' "$tmp/deb/usr/share/doc/quorvel/copyright" \
-    || ! grep -q 'Permission is hereby granted' "$tmp/deb/usr/share/doc/quorvel/copyright"; then
-  fail "$deb: the copyright file does not carry the licence"
-fi
-
 export QUORVEL_WINEPREFIX=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}
 wine_name() { local p=Z:$1; echo "${p//\//\\}"; }
 tests_wine_run() { "$root/tests/win32/wine-run.sh" "$@"; }
-for edition in "${editions[@]}"; do
-  zip=quorvel-$version-$edition.zip
+for line in "${editions[@]}"; do
+  read -r name kind _ arch code_page zip <<<"$line"
+  [[ $kind == windows ]] || continue
   echo "-- $zip"
-  top=quorvel-$version-$edition
+  top=quorvel-$version-$name
   expect_listing "$zip" "$(printf "$top/%s\n" quorvel.exe README.md LICENSE CHANGELOG.md | sort)" \
     "$(unzip -Z1 "dist/$zip" | listing)"
   expect_modes "$zip" quorvel.exe < <(unzip -Z "dist/$zip" | awk '/^[-d]/ {print $1, $NF}')
-  unzip -q "dist/$zip" -d "$tmp/$edition"
+  unzip -q "dist/$zip" -d "$tmp/$name"
   for text in README.md LICENSE CHANGELOG.md; do
-    cmp -s "$text" "$tmp/$edition/$top/$text" || fail "$zip: $text differs from the source"
+    cmp -s "$text" "$tmp/$name/$top/$text" || fail "$zip: $text differs from the source"
   done
-  exe=$tmp/$edition/$top/quorvel.exe
-  code_page=()
-  [[ $edition != *-utf8 ]] || code_page=(UTF-8)
-  /usr/bin/python3 tests/win32/resources_test.py "$exe" "$version" "${code_page[@]}" \
+  exe=$tmp/$name/$top/quorvel.exe
+  code_page_arg=()
+  [[ $code_page == - ]] || code_page_arg=("$code_page")
+  /usr/bin/python3 tests/win32/resources_test.py "$exe" "$version" "$arch" "${code_page_arg[@]}" \
     || fail "$zip: resources"
-  bash tests/win32/import_table_test.sh i686-w64-mingw32-objdump "$exe" >/dev/null \
+  bash tests/win32/import_table_test.sh i686-w64-mingw32-objdump "$exe" "$arch" >/dev/null \
     || fail "$zip: import table"
   tests/win32/wine-run.sh cmd /c "$(wine_name "$root/tests/win32/smoke.cmd")" "$(wine_name "$exe")" \
     || fail "$zip: smoke.cmd under Wine"
-  if [[ $edition == *-utf8 ]]; then
+  if [[ $code_page == UTF-8 ]]; then
     # Greek, CJK and a 4-byte character: in no ANSI code page together.
     dir=$(mktemp -d "$tmp/utf8.XXXXXX")
     echo hello >"$dir/Ελληνικά.txt"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""quorvel.exe carries its identity: resources_test.py EXE VERSION [CODE_PAGE]
+"""quorvel.exe carries its identity: resources_test.py EXE VERSION ARCH [CODE_PAGE]
 
 Reads the executable as Windows would (python3-pefile): the version
 resource must give VERSION (CMake's project version) in both its numbers
@@ -8,7 +8,10 @@ must ask for the caller's rights and list Windows Vista to 11, and must not
 carry the settings that would change what the tool does (longPathAware,
 and activeCodePage unless CODE_PAGE is given). With CODE_PAGE (UTF-8, the
 UTF-8 edition) its activeCodePage must be exactly that, once, where Windows
-reads it: application/windowsSettings, in the 2019 namespace.
+reads it: application/windowsSettings, in the 2019 namespace. The machine
+in its header and the manifest's processorArchitecture are ARCH's (the
+edition's processor, as CMake names it: i686, x86_64, aarch64); a comment
+of the manifest that says "No activeCodePage" must be true.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -29,6 +32,8 @@ FORBIDDEN = {"activeCodePage", "longPathAware"}
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 SETTINGS_2019 = "{http://schemas.microsoft.com/SMI/2019/WindowsSettings}"
+# ARCH => (the PE header's Machine, the manifest's processorArchitecture).
+MACHINES = {"i686": (0x14C, "x86"), "x86_64": (0x8664, "amd64"), "aarch64": (0xAA64, "arm64")}
 
 
 def local(tag):
@@ -83,7 +88,28 @@ def code_page_failures(root, code_page):
     return []
 
 
-def manifest_failures(pe, code_page):
+def machine_failures(pe, root, arch):
+    machine, name = MACHINES[arch]
+    failures = []
+    if pe.FILE_HEADER.Machine != machine:
+        failures.append(f"machine {pe.FILE_HEADER.Machine:#x}, expected {machine:#x} ({arch})")
+    found = [e.get("processorArchitecture") for e in root.iter() if local(e.tag) == "assemblyIdentity"]
+    if found != [name]:
+        failures.append(f"processorArchitecture {found}, expected [{name!r}]")
+    return failures
+
+
+def comment_failures(text, code_page):
+    """The manifest's own words about its code page."""
+    says_none = b"No activeCodePage" in text
+    if code_page is not None and says_none:
+        return [f"manifest comment says 'No activeCodePage', but the edition's is {code_page}"]
+    if code_page is None and not says_none:
+        return ["manifest comment does not say 'No activeCodePage'"]
+    return []
+
+
+def manifest_failures(pe, code_page, arch):
     manifests = []
     directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
     for kind in directory.entries if directory else []:
@@ -98,7 +124,7 @@ def manifest_failures(pe, code_page):
     if [i for i, _ in manifests] != [1]:
         return [f"manifest resources {[i for i, _ in manifests]}, expected exactly [1]"]
     root = ET.fromstring(manifests[0][1])
-    failures = []
+    failures = machine_failures(pe, root, arch) + comment_failures(manifests[0][1], code_page)
     levels = [e.get("level") for e in root.iter() if local(e.tag) == "requestedExecutionLevel"]
     if levels != ["asInvoker"]:
         failures.append(f"requestedExecutionLevel {levels}, expected ['asInvoker']")
@@ -115,12 +141,13 @@ def manifest_failures(pe, code_page):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit("usage: resources_test.py EXE VERSION [CODE_PAGE]")
-    exe, version = sys.argv[1:3]
-    code_page = sys.argv[3] if len(sys.argv) == 4 else None
+    if len(sys.argv) not in (4, 5) or sys.argv[3] not in MACHINES:
+        sys.exit("usage: resources_test.py EXE VERSION ARCH [CODE_PAGE]   (ARCH: "
+                 + ", ".join(MACHINES) + ")")
+    exe, version, arch = sys.argv[1:4]
+    code_page = sys.argv[4] if len(sys.argv) == 5 else None
     pe = pefile.PE(exe)
-    failures = version_failures(pe, version) + manifest_failures(pe, code_page)
+    failures = version_failures(pe, version) + manifest_failures(pe, code_page, arch)
     for failure in failures:
         print(f"{exe}: {failure}")
     if not failures:
