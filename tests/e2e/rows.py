@@ -15,15 +15,16 @@ that program, and said so.
 import argparse
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
-# Wine's UnhandledExceptionFilter announces on the Unix standard error the
-# debugger it tries to start; Windows writes nothing there.
-WINE_ANNOUNCEMENT = re.compile(rb"(^|\n)wine: Unhandled exception [^\n]*\n")
+# Beside this file in the source tree's tests/, or beside it where it was
+# copied with it (the Windows workflow's artifact).
+sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)),
+                os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")]
+from wine_ways import windows_name, without_announcement  # noqa: E402
 OUTPUTS = ("pipe", "file")
 
 
@@ -35,9 +36,9 @@ def places(table, platform, root, cwd):
         parent = root
         posix = cwd[2:].replace("\\", "/")
     else:
-        here = "Z:" + cwd.replace("/", "\\")
+        here = windows_name(cwd)
         drive, other = "Z", "C"
-        parent = "Z:" + root.replace("/", "\\")
+        parent = windows_name(root)
         posix = cwd
     values = {
         "{W}": here, "{p}": here[2:], "{R}": parent, "{P}": posix,
@@ -125,7 +126,7 @@ def run_row(row, table, options):
         failures.append("report %r, expected %r" % (report, want))
     error = run.stderr
     if options.platform == "wine":
-        error = WINE_ANNOUNCEMENT.sub(rb"\1", error)
+        error = without_announcement(error)
     want = "".join(expand(line, values) + "\r\n" for line in row["error"]).encode()
     if error != want:
         failures.append("standard error %r, expected %r" % (error, want))

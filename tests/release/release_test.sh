@@ -86,6 +86,19 @@ expect_listing dist/ "$(printf '%s\n' SHA256SUMS editions.txt "${packages[@]}" |
   || fail "SHA256SUMS does not cover exactly the packages"
 cmp -s dist/editions.txt build/release/editions.txt || fail "dist/editions.txt is not the build's"
 
+echo "-- the release notes of tag v$version"
+# release.yml publishes the tag's CHANGELOG section; a tag that is not
+# project()'s version is refused.
+if notes=$(bash packaging/release_notes.sh "v$version"); then
+  first=$(awk -v heading="## [$version] - " 'index($0, heading) == 1 { found = 1; next }
+    found && NF { print; exit }' CHANGELOG.md)
+  [[ -n $first && $(head -1 <<<"$notes") == "$first" ]] || fail "release notes begin: $(head -1 <<<"$notes")"
+  [[ $notes != *"## ["* ]] || fail "release notes run into another section"
+else
+  fail "release_notes.sh v$version"
+fi
+bash packaging/release_notes.sh v0.0.0 2>/dev/null && fail "release_notes.sh takes v0.0.0 for version $version"
+
 echo "-- cmake --install into a fresh prefix"
 cmake --install build/release --prefix "$tmp/prefix" >/dev/null || fail "cmake --install"
 expect_listing "the prefix" "$(printf '%s\n' bin/quorvel share/doc/quorvel/CHANGELOG.md \

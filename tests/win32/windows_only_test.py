@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""What only the Windows executable has, run under Wine from the Linux side.
+"""What only the Windows executable has, run under Wine from the Linux side,
+and the cases that need no Wine on Windows itself (--platform windows: the
+raw command lines, the default failure handler and the fault probe, names
+the code page cannot hold, the UTF-8 edition's wide line).
 
 - Raw command lines, handed over exactly by the launcher (CreateProcessA).
 - The ANSI code page 932, whose trail bytes include the backslash 0x5C.
@@ -35,6 +38,12 @@ import sys
 import tempfile
 import unittest
 
+# Beside this file's folder in the source tree, or beside it where it was
+# copied with it (the Windows workflow's artifact).
+sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)),
+                os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")]
+from wine_ways import windows_name, without_announcement  # noqa: E402
+
 OPTIONS = None  # the paths given on the command line
 
 CP932 = "cp932"
@@ -45,18 +54,31 @@ SO = "\u30bd"  # 0x83 0x5C
 USAGE = b"\r\nCreate HardLink File.\r\n ex.>quorvel OrgLink [CreateLink]\r\n\r\nby mirelane\r\n"
 NOT_FOUND = b"ng. OrgLink not Found.\r\n"
 
-# Wine's UnhandledExceptionFilter says this on standard error before it
-# tries the crash debugger; Windows does not.
-WINE_ANNOUNCEMENT = re.compile(rb"^wine: Unhandled [^\n]*, starting debugger\.\.\.\n", re.M)
-
-
 def block(org, new):
     return b"org: " + org + b"\r\nnew: " + new + b"\r\n\r\n"
 
 
-def windows_name(path):
-    """/tmp/x/y => Z:\\tmp\\x\\y, as Wine shows the Unix root."""
-    return "Z:" + path.replace("/", "\\")
+def on_wine():
+    return OPTIONS.platform == "wine"
+
+
+def tool_name(path):
+    """A path of this machine as the tool names it: under Wine its Z: name."""
+    return windows_name(path) if on_wine() else path
+
+
+def wine_only(case):
+    """A test class that needs Wine's own ways (its prefixes, its console,
+    a code page chosen by the locale)."""
+    original = case.setUp
+
+    def setUp(self):
+        if not on_wine():
+            self.skipTest("Wine only")
+        original(self)
+
+    case.setUp = setUp
+    return case
 
 
 class Run:
@@ -71,13 +93,15 @@ class WineCase(unittest.TestCase):
     prefix_option = "prefix"
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quorvel-win32-")
+        # The long form: Windows' temporary folder may be named by a short one.
+        self.dir = os.path.realpath(tempfile.mkdtemp(prefix="quorvel-win32-"))
         self.addCleanup(shutil.rmtree, self.dir, True)
 
     def env(self, extra=None):
         env = dict(os.environ)
-        env.update({"WINEDEBUG": "-all",
-                    "QUORVEL_WINEPREFIX": getattr(OPTIONS, self.prefix_option)})
+        if on_wine():
+            env.update({"WINEDEBUG": "-all",
+                        "QUORVEL_WINEPREFIX": getattr(OPTIONS, self.prefix_option)})
         for name in ("LANG", "LC_ALL", "QUORVEL_PROBE_FAULT"):
             env.pop(name, None)
         env.update(self.environment)
@@ -98,7 +122,7 @@ class WineCase(unittest.TestCase):
         with `utf8`, UTF-8 handed over as UTF-16; with `utf16`, UTF-16LE
         handed over as it is)."""
         code_file = self.path(".exit-code")
-        command = [OPTIONS.wine_run, OPTIONS.launch]
+        command = ([OPTIONS.wine_run] if on_wine() else []) + [OPTIONS.launch]
         if debug:
             command.append("--debug")
         if no_stdout:
@@ -107,8 +131,8 @@ class WineCase(unittest.TestCase):
             command.append("--utf8")
         if utf16:
             command.append("--utf16")
-        command += ["--exit-code", windows_name(code_file),
-                    windows_name(program or OPTIONS.tool), line.hex()]
+        command += ["--exit-code", tool_name(code_file),
+                    tool_name(program or OPTIONS.tool), line.hex()]
         stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env),
                                               raw=raw)
         with open(code_file) as f:
@@ -128,20 +152,23 @@ class WineCase(unittest.TestCase):
         with open(stdout_path, "wb") as out:
             process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                        stdout=out, stderr=subprocess.PIPE)
+            if not on_wine():  # nothing else holds the pipe
+                stderr = process.communicate(timeout=120)[1]
             code = process.wait(timeout=120)
-        stderr = b""
-        while select.select([process.stderr], [], [], 0.2)[0]:
-            chunk = os.read(process.stderr.fileno(), 65536)
-            if not chunk:
-                break
-            stderr += chunk
+        if on_wine():
+            stderr = b""
+            while select.select([process.stderr], [], [], 0.2)[0]:
+                chunk = os.read(process.stderr.fileno(), 65536)
+                if not chunk:
+                    break
+                stderr += chunk
         process.stderr.close()
         stdout = None
         if not given:
             with open(stdout_path, "rb") as f:
                 stdout = f.read()
             os.unlink(stdout_path)
-        return stdout, stderr if raw else WINE_ANNOUNCEMENT.sub(b"", stderr), code
+        return stdout, stderr if raw else without_announcement(stderr), code
 
     def inode(self, *parts):
         try:
@@ -175,13 +202,14 @@ class RawCommandLineTest(WineCase):
                 self.assertEqual(run.code, code)
 
 
+@wine_only
 class CodePage932Test(WineCase):
     """Names whose trail byte is 0x5C, where a byte-wise rule would split."""
 
     environment = JAPANESE
 
     def test_names_with_trail_byte_backslash(self):
-        here = windows_name(self.dir)
+        here = tool_name(self.dir)
         rows = [
             # what, file to make, working directory, line, org, new
             ("as the file", [HYOU + ".txt"], [], "q " + HYOU + ".txt",
@@ -257,7 +285,7 @@ class DefaultFailureHandlerTest(WineCase):
         """IsBadReadPtr on an unmapped address: an access violation that the
         system function raises and handles itself, before the checks or
         inside the creation stage, with or without a debugger."""
-        here = windows_name(self.dir).encode()
+        here = tool_name(self.dir).encode()
         for place in ("check", "link"):
             for debug in (False, True):
                 with self.subTest(place=place, debug=debug):
@@ -272,7 +300,7 @@ class DefaultFailureHandlerTest(WineCase):
                     os.unlink(self.path("a_HardLink1.txt"))
 
     def test_a_fault_while_linking_ends_the_creation_stage(self):
-        here = windows_name(self.dir).encode()
+        here = tool_name(self.dir).encode()
         self.make_file("a.txt")
         expected = block(here + b"\\a.txt", here + b"\\a_HardLink1.txt") + b"create... ng.\r\n"
         access = b"quorvel: access violation (exception C0000005); no link was made\r\n"
@@ -315,12 +343,21 @@ class UnheldNameTest(WineCase):
         shutil.rmtree(self.dir)
         os.mkdir(self.dir)
 
+    def setUp(self):
+        super().setUp()
+        # The look-alikes are those of code page 1252 (Wine's, here, for
+        # C.UTF-8).
+        if not on_wine():
+            import ctypes
+            if ctypes.windll.kernel32.GetACP() != 1252:
+                self.skipTest("written for code page 1252")
+
     def listing(self):
         return sorted(os.path.relpath(os.path.join(top, name), self.dir)
                       for top, dirs, files in os.walk(self.dir) for name in dirs + files)
 
     def test_the_name_is_never_a_look_alike(self):
-        here = windows_name(self.dir).encode()
+        here = tool_name(self.dir).encode()
         refused = re.compile(rb"^quorvel: cannot create the link: .* \(error 123\)\r\n$")
         rows = [
             # what, files, working directory, line (UTF-16), tool, org, new, last line, code, note, second line
@@ -367,7 +404,7 @@ class UnheldNameTest(WineCase):
     def test_names_the_code_page_holds_link_as_typed(self):
         """The default edition with a name of code page 1252, and the UTF-8
         edition with every name above: the file typed, and nothing told."""
-        here = windows_name(self.dir)
+        here = tool_name(self.dir)
         rows = [
             # what, tool, files, working directory, line, org, new (under here), file linked
             ("code page 1252", OPTIONS.tool, ["caf\u00e9.txt"], [], "q caf\u00e9.txt",
@@ -402,6 +439,7 @@ class UnheldNameTest(WineCase):
                 self.empty_directory()
 
 
+@wine_only
 class StockPrefixTest(WineCase):
     """A prefix as Wine makes it: its AeDebug setting starts winedbg for a
     crash. No display, so that winedbg runs without its dialog."""
@@ -456,6 +494,7 @@ def screen_text(output):
                                else b"", output)
 
 
+@wine_only
 class ConsoleTest(WineCase):
     """Standard output or error a console: Wine gives a program under a
     pseudo-terminal a real one (GetConsoleMode succeeds), and its conhost
@@ -479,7 +518,7 @@ class ConsoleTest(WineCase):
         return screen_text(process.stdout), process.returncode
 
     def test_the_report_is_shown_as_typed(self):
-        here = windows_name(self.dir)
+        here = tool_name(self.dir)
         long_here = here + "\\"
         # "org: " and the directory, then a name whose Ω (2 bytes) or 表 (2
         # bytes in code page 932) the 128-byte buffer's end cuts in two.
@@ -513,12 +552,12 @@ class ConsoleTest(WineCase):
         self.make_file("a.txt")
         os.mkdir(self.path("d"))
         out = self.path("out.txt")
-        line = f"chcp 65001 >nul & {windows_name(OPTIONS.tool)} a.txt d >{windows_name(out)}"
+        line = f"chcp 65001 >nul & {tool_name(OPTIONS.tool)} a.txt d >{tool_name(out)}"
         shown, code = self.on_console("cmd", ["/c", line], env=JAPANESE)
         self.assertRegex(shown.decode(errors="replace"),
                          r"^quorvel: cannot create the link: \S*存在\S* \(error 183\)\r\n$")
         self.assertEqual(code, 99)
-        here = windows_name(self.dir)
+        here = tool_name(self.dir)
         with open(out, "rb") as f:
             self.assertEqual(f.read(), block((here + "\\a.txt").encode(), (here + "\\d").encode())
                              + b"create... ng.\r\n")
@@ -535,7 +574,7 @@ class Utf8EditionTest(WineCase):
         return self.launch(line.encode(), program=OPTIONS.utf8_tool, cwd=cwd, utf8=True)
 
     def test_names_outside_every_ansi_code_page(self):
-        here = windows_name(self.dir)
+        here = tool_name(self.dir)
         rows = [
             # what, files to make, working directory, line, org, new
             ("Greek, the default name", ["Ελληνικά.txt"], [], "q Ελληνικά.txt",
@@ -566,7 +605,7 @@ class Utf8EditionTest(WineCase):
     def test_the_full_name_limit_counts_utf8_bytes(self):
         """259 bytes are a name, 260 are none; each Greek letter is 2 bytes,
         each 😀 4, so the name is far fewer characters."""
-        here = windows_name(self.dir)
+        here = tool_name(self.dir)
 
         def name_of(size):
             fill = size - len((here + "\\.txt").encode()) - 4
@@ -591,12 +630,19 @@ class Utf8EditionTest(WineCase):
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
-    for name in ("tool", "utf8-tool", "probe", "launch", "wine-run", "prefix", "stock-prefix"):
+    parser.add_argument("--platform", choices=("wine", "windows"), default="wine")
+    for name in ("tool", "utf8-tool", "probe", "launch"):
         parser.add_argument("--" + name, required=True)
+    # Wine's: the program that runs one under it, and the two prefixes.
+    for name in ("wine-run", "prefix", "stock-prefix"):
+        parser.add_argument("--" + name)
     OPTIONS, rest = parser.parse_known_args()
-    locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
-    if "ja_jp.utf8" not in locales:
-        sys.exit("the ja_JP.UTF-8 locale is missing (locale-gen)")
+    if on_wine():
+        if not (OPTIONS.wine_run and OPTIONS.prefix and OPTIONS.stock_prefix):
+            sys.exit("under Wine: --wine-run, --prefix and --stock-prefix")
+        locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
+        if "ja_jp.utf8" not in locales:
+            sys.exit("the ja_JP.UTF-8 locale is missing (locale-gen)")
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
