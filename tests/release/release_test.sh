@@ -21,6 +21,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$PWD
+source tests/wine-ways.sh
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -68,7 +69,8 @@ expect_links() {  # WHAT BINARY
   local dir
   dir=$(mktemp -d "$tmp/run.XXXXXX")
   echo hello >"$dir/demo.txt"
-  local win=Z:${dir//\//\\} out status want
+  local win out status want
+  win=$(wine_name "$dir")
   want=$(printf 'org: %s\\demo.txt\r\nnew: %s\\demo_HardLink1.txt\r\n\r\ncreate... ok.\r\n' \
     "$win" "$win" | od -An -c | tr -s ' \n' ' ')
   status=$(cd "$dir" && "${runner[@]}" "$2" demo.txt >"$dir/.out"; echo $?)
@@ -224,7 +226,6 @@ else
 fi
 
 export QUORVEL_WINEPREFIX=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}
-wine_name() { local p=Z:$1; echo "${p//\//\\}"; }
 tests_wine_run() { "$root/tests/win32/wine-run.sh" "$@"; }
 for line in "${editions[@]}"; do
   read -r name kind _ arch code_page zip <<<"$line"

@@ -1,3 +1,14 @@
+# What the CMake files know of Wine's ways (the Python suites' is
+# tests/wine_ways.py, the shell's tests/wine-ways.sh, the C++ suites'
+# tests/tool_runner.h; the prefix and its server are wine-prefix.sh's).
+
+# quorvel_wine_name(OUT PATH): the name Wine gives a Unix path, the root
+# being drive Z:  /tmp/x/y => Z:\tmp\x\y
+function(quorvel_wine_name out path)
+  string(REPLACE "/" "\\" name "Z:${path}")
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
 # quorvel_wine_server(FIXTURE NAME PREFIX [--stock]): the tests that require
 # FIXTURE run on a fresh Wine server of PREFIX, started before the first of
 # them and ended after the last, by the tests NAME.start and NAME.stop
