@@ -293,7 +293,8 @@ bool IsAlreadyFull(const std::string& name, const CodePage& page) {
       start != "LPT") {
     return true;
   }
-  return DeviceName(ToChars(std::string_view(last_element, end - last_element), page)).empty();
+  const std::size_t last_size = static_cast<std::size_t>(end - last_element);
+  return DeviceName(ToChars(std::string_view(last_element, last_size), page)).empty();
 }
 
 }  // namespace quorvel
