@@ -7,7 +7,7 @@
 #include "app/link_names.h"
 #include "names/file_name_rules.h"
 #include "platform/os.h"
-#include "runtime/console_text_file.h"
+#include "runtime/standard_output.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
 
@@ -22,7 +22,7 @@ constexpr char kLinkWasMade[] = "; the link was made";
 // "ng." goes to the default failure handler, which tells a link that was
 // made too. Allocates nothing: a fault's handler runs it.
 ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, bool linked) {
-  ConsoleTextFile& out = process.out();
+  StandardOutput& out = process.out();
   out.Write("ng.");
   out.WriteLineEnd();
   if (const uint32_t error = out.TakeError()) {
@@ -74,7 +74,7 @@ void TellUnheldTexts(Os& os, const CodePage& page) {
   }
 }
 
-void WriteUsage(ConsoleTextFile& out) {
+void WriteUsage(StandardOutput& out) {
   WriteReportLine(out, "");
   WriteReportLine(out, "Create HardLink File.");
   WriteReportLine(out, " ex.>quorvel OrgLink [CreateLink]");
@@ -85,7 +85,7 @@ void WriteUsage(ConsoleTextFile& out) {
 ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
                             const std::string& new_link) {
   Os& os = process.os();
-  ConsoleTextFile& out = process.out();
+  StandardOutput& out = process.out();
   std::optional<RunTimeFailure> failure;
   bool linked = false;
   OsStatus link;
@@ -118,11 +118,11 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
 
 }  // namespace
 
-CodePage LoadLeadByteSet(Os& os) { return CodePageOf(os.ReportCodePage()); }
+CodePage LoadCodePage(Os& os) { return CodePageOf(os.ReportCodePage()); }
 
 ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   Os& os = process.os();
-  ConsoleTextFile& out = process.out();
+  StandardOutput& out = process.out();
   const std::vector<std::string> arguments = os.CommandLineArguments();
   // "/?" asks every Windows console tool for its usage, and no Windows name
   // can hold a "?"; only exactly that, as the first argument.
@@ -158,7 +158,7 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
 }
 
 ExitStatus RunProcess(Os& os) {
-  const CodePage page = LoadLeadByteSet(os);
+  const CodePage page = LoadCodePage(os);
   Process process(os);
   return process.Run([&] { return RunLinkCommand(process, page); });
 }

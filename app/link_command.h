@@ -29,7 +29,7 @@ class Process;
 
 // The run's code page, made from what the Os reports:
 //   {double-byte, 81 9F E0 FC 0 0 ...} => lead bytes 81..9F and E0..FC
-CodePage LoadLeadByteSet(Os& os);
+CodePage LoadCodePage(Os& os);
 
 // The whole command over the process's standard output, with names read in
 // `page`; answers the outcome. The creation stage ends every run-time

@@ -103,7 +103,7 @@ class PosixOs final : public Os {
   }
 
   std::optional<std::string> FullPathName(std::string_view name) override {
-    return FullNameOf(name, CurrentDirectoryOrRoot(), Page());
+    return FullNameWithinLimits(name, CurrentDirectoryOrRoot(), Page());
   }
 
   // Names are the bytes as given: nothing is converted, so nothing is lost.
@@ -324,7 +324,9 @@ class PosixOs final : public Os {
     // A name that is already full, as every default-name candidate is,
     // needs no rewrite.
     name_.assign(name);
-    if (!IsAlreadyFull(name_, page)) name_ = FullPathText(name, CurrentDirectoryOrRoot(), page);
+    if (!IsAlreadyFull(name_, page)) {
+      name_ = UnlimitedFullName(name, CurrentDirectoryOrRoot(), page);
+    }
     const std::string& full = name_;
     if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' || full[2] != '\\') {
       return false;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/os.h"
-#include "runtime/console_text_file.h"
+#include "runtime/standard_output.h"
 #include "runtime/run_time_failure.h"
 
 namespace quorvel {
@@ -23,7 +23,7 @@ void ErrorLine::WriteTo(Os& os) {
   if (error) WriteAll(os, *error, view());
 }
 
-ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,
+ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
                                   std::string_view addendum) {
   // A report that cannot be written is no crash: a JIT debugger or an error
   // dialog would hold an unattended script for it.
@@ -42,7 +42,7 @@ ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFai
   return {kUsageOrFailure, true};
 }
 
-ExitStatus ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end) {
+ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end) {
   if (end.write_out) {
     if (const uint32_t error = out.WriteOutAtShutdown()) {
       ErrorLine line;

@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-class ConsoleTextFile;
+class StandardOutput;
 class Os;
 class RunTimeFailure;
 
@@ -50,14 +50,14 @@ class ErrorLine : public ReportText {
 //    EInOutError(112)                        => "quorvel: I/O error 112"
 //    EInOutError(112), "; the link was made" => "quorvel: I/O error 112; the link was made"
 // 4. Answers status 1, written out.
-ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,
+ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
                                   std::string_view addendum = {});
 
 // The normal shut-down short of the exit: writes out what standard output
 // still holds when `end` asks for it and answers the status. A failure of
 // that write keeps the status; it is told on standard error only:
 //   "quorvel: the report is incomplete: I/O error 28"
-ExitStatus ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end);
+ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end);
 
 }  // namespace quorvel
 
