@@ -7,9 +7,9 @@
 #include "app/link_names.h"
 #include "names/file_name_rules.h"
 #include "platform/os.h"
-#include "runtime/standard_output.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 
 namespace quorvel {
 namespace {
@@ -107,8 +107,12 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   // failure handler.
   if (failure) return EndCreationStage(process, *failure, linked);
   if (link.ok()) return kLinked;
+  constexpr std::string_view kCannotCreate = "cannot create the link: ";
+  constexpr std::string_view kLongestCode = " (error 4294967295)";
+  static_assert(kCannotCreate.size() + Os::kErrorTextLimit + kLongestCode.size() <= ErrorLine::kRoom,
+                "the system's whole reason must fit its line");
   ErrorLine line;
-  line.Append("cannot create the link: ");
+  line.Append(kCannotCreate);
   const std::string reason = os.ErrorText(link.error);
   if (!reason.empty()) line.Append(reason).Append(" ");
   line.Append("(error ").AppendDecimal(link.error).Append(")");

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/os.h"
-#include "runtime/standard_output.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 
 namespace quorvel {
 
@@ -13,13 +13,15 @@ void ErrorLine::WriteTo(Os& os) {
   // A console shows the ANSI text as typed; anything else gets the OEM
   // bytes that a console of old would have shown.
   if (error && os.IsConsole(*error)) {
-    Append("\r\n");
+    static_assert(kCapacity <= Os::kConsoleTextLimit,
+                  "a whole error line must fit Os::WriteToConsole");
+    Append(kLineEnd);
     os.WriteToConsole(*error, view());
     return;
   }
   os.ToOem(data());
   Resync();
-  Append("\r\n");
+  Append(kLineEnd);
   if (error) WriteAll(os, *error, view());
 }
 

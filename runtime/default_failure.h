@@ -37,7 +37,12 @@ struct ProcessEnd {
 //     => "quorvel: I/O error 31\r\n"
 class ErrorLine : public ReportText {
  public:
-  ErrorLine() { Append("quorvel: "); }
+  static constexpr std::string_view kPrefix = "quorvel: ";
+  static constexpr std::string_view kLineEnd = "\r\n";
+  // What fits between the prefix and the line end.
+  static constexpr std::size_t kRoom = kCapacity - kPrefix.size() - kLineEnd.size();
+
+  ErrorLine() { Append(kPrefix); }
   void WriteTo(Os& os);
 };
 

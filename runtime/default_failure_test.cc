@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/standard_output.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 #include "tests/fake_os.h"
 
 namespace quorvel {

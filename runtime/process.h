@@ -20,9 +20,9 @@
 #include "names/exit_status.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"
-#include "runtime/standard_output.h"
 #include "runtime/default_failure.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 
 namespace quorvel {
 

@@ -40,6 +40,9 @@ bool StandardOutput::WriteOut(bool last) {
 }
 
 uint32_t StandardOutput::ShowOnConsole(bool last) {
+  // One write-out is one console write: all that is held and buffered.
+  static_assert(kLongestTail + kBufferSize <= Os::kConsoleTextLimit,
+                "a console write-out must fit Os::WriteToConsole");
   char text[kLongestTail + kBufferSize];
   std::memcpy(text, held_, held_size_);
   std::memcpy(text + held_size_, buffer_, used_);

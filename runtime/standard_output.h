@@ -80,7 +80,7 @@ class StandardOutput {
   bool char_device_ = false;
   bool console_ = false;
   CodePage page_;  // on a console, the code page it is shown in
-  static constexpr std::size_t kLongestTail = 3;  // of a 4-byte UTF-8 character
+  static constexpr std::size_t kLongestTail = CodePage::kLongestIncompleteTail;
   char held_[kLongestTail];
   std::size_t held_size_ = 0;
   uint32_t error_ = 0;

@@ -88,6 +88,7 @@ bool FakeOs::IsConsole(Handle handle) {
 }
 
 WriteAnswer FakeOs::WriteToConsole(Handle handle, std::string_view text) {
+  text = text.substr(0, kConsoleTextLimit);  // as the layers show it
   console_chunks.emplace_back(text);
   const std::size_t limit = stdout_write_limit;
   stdout_write_limit = SIZE_MAX;  // a console write is whole or failed

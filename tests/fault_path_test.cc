@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,11 @@
 
 namespace {
 
-constexpr int kAllocated = 86;
+// How a child ends short of the tool's own exit. None may be a status of the
+// tool's or one a sanitizer ends a process with (the exitcode of
+// ASAN_OPTIONS and UBSAN_OPTIONS, set by the sanitize preset): a finding
+// would pass for the fault path's own end.
+enum ChildEnding : int { kAllocated = 70, kNoSetUp = 100, kRouteReturned = 101 };
 volatile sig_atomic_t g_allocation_forbidden = 0;
 
 void CheckAllocationAllowed() {
@@ -161,11 +166,11 @@ ChildEnd InChild(const std::string& directory, Body body) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0 ||
         chdir(directory.c_str()) != 0) {
-      _exit(100);
+      _exit(kNoSetUp);
     }
     close(err[0]);
     body();
-    _exit(101);  // the fault's route did not end the run
+    _exit(kRouteReturned);  // the fault's route did not end the run
   }
   close(err[1]);
   ChildEnd end;
@@ -222,6 +227,19 @@ TEST_F(FaultPathTest, TheCreationStageEndsWithoutAllocating) {
   EXPECT_EQ(end.status, 95);
   EXPECT_EQ(end.out,
             "org: " + Name("a.txt") + "\r\nnew: " + Name("b.txt") + "\r\n\r\ncreate... ng.\r\n");
+}
+
+TEST(ChildEndingTest, DiffersFromWhatTheSanitizersExitWith) {
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* options = getenv(variable);
+    if (options == nullptr) continue;
+    std::cmatch exit_code;
+    if (!std::regex_search(options, exit_code, std::regex("(^|:)exitcode=([0-9]+)"))) continue;
+    SCOPED_TRACE(std::string(variable) + "=" + options);
+    for (const int ending : {kAllocated, kNoSetUp, kRouteReturned}) {
+      EXPECT_NE(ending, std::stoi(exit_code[2].str()));
+    }
+  }
 }
 
 // The check itself: an ending that allocates is caught.
