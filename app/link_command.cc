@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/link_names.h"
 #include "names/file_name_rules.h"
+#include "names/outcome.h"
 #include "platform/os.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
@@ -23,7 +25,7 @@ constexpr char kLinkWasMade[] = "; the link was made";
 // made too. Allocates nothing: a fault's handler runs it.
 ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, bool linked) {
   StandardOutput& out = process.out();
-  out.Write("ng.");
+  out.Write(ReportOf(Outcome::kCreationFailed));
   out.WriteLineEnd();
   if (const uint32_t error = out.TakeError()) {
     return process.HandleUnhandledFailure(EInOutError(error), linked ? kLinkWasMade : "");
@@ -32,7 +34,7 @@ ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, boo
   failure.Describe(line);
   line.Append(linked ? kLinkWasMade : "; no link was made");
   line.WriteTo(process.os());
-  return kCreationFailed;
+  return StatusOf(Outcome::kCreationFailed);
 }
 
 // The protected part of the creation stage: while it lives, an
@@ -74,12 +76,19 @@ void TellUnheldTexts(Os& os, const CodePage& page) {
   }
 }
 
-void WriteUsage(StandardOutput& out) {
-  WriteReportLine(out, "");
-  WriteReportLine(out, "Create HardLink File.");
-  WriteReportLine(out, " ex.>quorvel OrgLink [CreateLink]");
-  WriteReportLine(out, "");
-  WriteReportLine(out, "by mirelane");
+// Each line of `report` as a report line.
+void WriteReportLines(StandardOutput& out, std::string_view report) {
+  for (std::size_t end; (end = report.find("\r\n")) != std::string_view::npos;) {
+    WriteReportLine(out, report.substr(0, end));
+    report.remove_prefix(end + 2);
+  }
+  WriteReportLine(out, report);
+}
+
+// The outcome's report line (or banner), and its status.
+ExitStatus Report(StandardOutput& out, Outcome outcome) {
+  WriteReportLines(out, ReportOf(outcome));
+  return StatusOf(outcome);
 }
 
 ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
@@ -92,12 +101,13 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   {
     CreationStage stage(process);
     try {
-      out.Write("create... ");
+      out.Write(kCreating);
       out.Flush();
       out.OutputTest();
       link = os.CreateLink(new_link, org_link);
       stage.linked = link.ok();
-      WriteReportLine(out, link.ok() ? "ok." : "ng.");
+      const Outcome outcome = link.ok() ? Outcome::kLinked : Outcome::kLinkRefused;
+      WriteReportLine(out, ReportOf(outcome).substr(kCreating.size()));
     } catch (const RunTimeFailure& caught) {
       failure = caught;
       linked = stage.linked;
@@ -106,7 +116,7 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   // Outside the protection: a fault while it ends goes to the default
   // failure handler.
   if (failure) return EndCreationStage(process, *failure, linked);
-  if (link.ok()) return kLinked;
+  if (link.ok()) return StatusOf(Outcome::kLinked);
   constexpr std::string_view kCannotCreate = "cannot create the link: ";
   constexpr std::string_view kLongestCode = " (error 4294967295)";
   static_assert(kCannotCreate.size() + Os::kErrorTextLimit + kLongestCode.size() <= ErrorLine::kRoom,
@@ -117,7 +127,7 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   if (!reason.empty()) line.Append(reason).Append(" ");
   line.Append("(error ").AppendDecimal(link.error).Append(")");
   line.WriteTo(os);
-  return kLinkRefused;
+  return StatusOf(Outcome::kLinkRefused);
 }
 
 }  // namespace
@@ -132,8 +142,7 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   // can hold a "?"; only exactly that, as the first argument.
   if (arguments.empty() || arguments[0] == "/?") {
     TellUnheldTexts(os, page);
-    WriteUsage(out);
-    return kUsageOrFailure;
+    return Report(out, Outcome::kUsage);
   }
 
   const std::string org_link = ResolveArgument(os, arguments[0], page);
@@ -147,17 +156,11 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   const std::string org_drive = DrivePart(org_link);
   const std::string new_drive = DrivePart(new_link);
   if (!EqualsIgnoreCase(org_drive, new_drive)) {
-    WriteReportLine(out, "\"" + org_drive + "\" != \"" + new_drive + "\"");
-    return kDriveMismatch;
+    WriteReportLine(out, FillIn(ReportOf(Outcome::kDriveMismatch), org_drive, new_drive));
+    return StatusOf(Outcome::kDriveMismatch);
   }
-  if (!IsExistingFile(os, org_link)) {
-    WriteReportLine(out, "ng. OrgLink not Found.");
-    return kOrgLinkNotFound;
-  }
-  if (IsExistingFile(os, new_link)) {
-    WriteReportLine(out, "ng. NewLink Exists.");
-    return kNewLinkExists;
-  }
+  if (!IsExistingFile(os, org_link)) return Report(out, Outcome::kOrgLinkNotFound);
+  if (IsExistingFile(os, new_link)) return Report(out, Outcome::kNewLinkExists);
   return RunCreationStage(process, org_link, new_link);
 }
 

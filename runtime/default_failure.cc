@@ -41,7 +41,7 @@ ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFail
   }
   line.Append(addendum);
   line.WriteTo(os);
-  return {kUsageOrFailure, true};
+  return {StatusOf(Outcome::kFailure), true};
 }
 
 ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end) {

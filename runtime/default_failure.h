@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "names/exit_status.h"
+#include "names/outcome.h"
 #include "runtime/report_text.h"
 
 namespace quorvel {
@@ -26,7 +27,7 @@ struct ProcessEnd {
   ProcessEnd(ExitStatus end_status, bool end_write_out)
       : status(end_status), write_out(end_write_out) {}
 
-  ExitStatus status = kUsageOrFailure;
+  ExitStatus status = StatusOf(Outcome::kFailure);
   bool write_out = true;
 };
 
@@ -54,7 +55,7 @@ class ErrorLine : public ReportText {
 // 3. Writes the report as an ErrorLine, with `addendum` after it:
 //    EInOutError(112)                        => "quorvel: I/O error 112"
 //    EInOutError(112), "; the link was made" => "quorvel: I/O error 112; the link was made"
-// 4. Answers status 1, written out.
+// 4. Answers Outcome::kFailure's status, written out.
 ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
                                   std::string_view addendum = {});
 

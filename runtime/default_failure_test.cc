@@ -104,21 +104,24 @@ TEST(DefaultFailureTest, ADecliningFilterEndsTheRunSilently) {
 }
 
 TEST(DefaultFailureTest, TheShutDownWritesOutWhatIsLeft) {
+  const ExitStatus not_found = StatusOf(Outcome::kOrgLinkNotFound);
+  const ExitStatus exists = StatusOf(Outcome::kNewLinkExists);
+  const ExitStatus drives = StatusOf(Outcome::kDriveMismatch);
   FakeOs os;
   StandardOutput out(os);
   out.Write("ng. OrgLink not Found.\r\n");
-  EXPECT_EQ(ShutDown(os, out, {kOrgLinkNotFound, true}), kOrgLinkNotFound);
+  EXPECT_EQ(ShutDown(os, out, {not_found, true}), not_found);
   EXPECT_EQ(os.stdout_bytes, "ng. OrgLink not Found.\r\n");
   // A failed write-out keeps the status and is told on standard error.
   FakeOs refusing;
   refusing.stdout_writes = {false};
   StandardOutput refused(refusing);
   refused.Write("x");
-  EXPECT_EQ(ShutDown(refusing, refused, {kNewLinkExists, true}), kNewLinkExists);
+  EXPECT_EQ(ShutDown(refusing, refused, {exists, true}), exists);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
   // Nothing left to write out, or nothing to be written: no line.
-  EXPECT_EQ(ShutDown(refusing, refused, {kNewLinkExists, true}), kNewLinkExists);
-  EXPECT_EQ(ShutDown(refusing, refused, {kDriveMismatch, false}), kDriveMismatch);
+  EXPECT_EQ(ShutDown(refusing, refused, {exists, true}), exists);
+  EXPECT_EQ(ShutDown(refusing, refused, {drives, false}), drives);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 

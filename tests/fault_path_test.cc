@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/link_command.h"
+#include "names/outcome.h"
 #include "platform/os.h"
 #include "runtime/process.h"
 #include "tests/forwarding_os.h"
@@ -144,7 +145,7 @@ class AllocatingStage final : public Process::Stage {
   ProcessEnd End(const RunTimeFailure&) override {
     void* volatile block = ::operator new(64);
     ::operator delete(block);
-    return kCreationFailed;
+    return StatusOf(Outcome::kCreationFailed);
   }
 };
 
@@ -196,7 +197,7 @@ TEST_F(FaultPathTest, TheDefaultHandlerReportsWithoutAllocating) {
   FaultingOs os(FaultingOs::Place::kLookup, {"a.txt", "b.txt"});
   const ChildEnd end = InChild(dir_.path(), [&] { os.Exit(RunProcess(os)); });
   EXPECT_EQ(end.err, "quorvel: access violation (exception C0000005)\r\n");
-  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.status, StatusOf(Outcome::kFailure));
   // The names were still buffered: the report's flush wrote them out.
   EXPECT_EQ(end.out, "org: " + Name("a.txt") + "\r\nnew: " + Name("b.txt") + "\r\n\r\n");
 }
@@ -215,7 +216,7 @@ TEST_F(FaultPathTest, EveryFaultSignalIsReportedUnderItsWindowsCode) {
     FaultingOs os(FaultingOs::Place::kLookup, {"a.txt", "b.txt"}, signal_number);
     const ChildEnd end = InChild(dir_.path(), [&] { os.Exit(RunProcess(os)); });
     EXPECT_EQ(end.err, report);
-    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.status, StatusOf(Outcome::kFailure));
   }
 }
 
@@ -224,12 +225,16 @@ TEST_F(FaultPathTest, TheCreationStageEndsWithoutAllocating) {
   FaultingOs os(FaultingOs::Place::kLink, {"a.txt", "b.txt"});
   const ChildEnd end = InChild(dir_.path(), [&] { os.Exit(RunProcess(os)); });
   EXPECT_EQ(end.err, "quorvel: access violation (exception C0000005); no link was made\r\n");
-  EXPECT_EQ(end.status, 95);
+  EXPECT_EQ(end.status, StatusOf(Outcome::kCreationFailed));
   EXPECT_EQ(end.out,
             "org: " + Name("a.txt") + "\r\nnew: " + Name("b.txt") + "\r\n\r\ncreate... ng.\r\n");
 }
 
-TEST(ChildEndingTest, DiffersFromWhatTheSanitizersExitWith) {
+TEST(ChildEndingTest, DiffersFromTheToolsStatusesAndWhatTheSanitizersExitWith) {
+  for (const OutcomeRow& row : kOutcomes) {
+    SCOPED_TRACE(row.name);
+    for (const int ending : {kAllocated, kNoSetUp, kRouteReturned}) EXPECT_NE(ending, row.status);
+  }
   for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     const char* options = getenv(variable);
     if (options == nullptr) continue;
