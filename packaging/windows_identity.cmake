@@ -5,7 +5,7 @@
 # edition, which Windows 10 1903 and later honour and older ones ignore).
 function(quorvel_windows_identity target code_page dir)
   if(code_page STREQUAL "")
-    # Nothing at all, so that the default edition's manifest stays as it was.
+    # Nothing at all: the default edition runs in the system's ANSI code page.
     set(QUORVEL_MANIFEST_WINDOWS_SETTINGS "")
   elseif(code_page STREQUAL "UTF-8")
     string(JOIN "\n" QUORVEL_MANIFEST_WINDOWS_SETTINGS

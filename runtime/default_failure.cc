@@ -11,7 +11,7 @@ namespace quorvel {
 void ErrorLine::WriteTo(Os& os) {
   const std::optional<Handle> error = os.StdHandle(StdStream::kError);
   // A console shows the ANSI text as typed; anything else gets the OEM
-  // bytes that a console of old would have shown.
+  // bytes, which a console in its OEM code page shows.
   if (error && os.IsConsole(*error)) {
     static_assert(kCapacity <= Os::kConsoleTextLimit,
                   "a whole error line must fit Os::WriteToConsole");

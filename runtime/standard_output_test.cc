@@ -229,7 +229,7 @@ TEST(StandardOutputTest, AConsoleIsShownWholeCharacters) {
     }
     EXPECT_EQ(out.WriteOutAtShutdown(), 0u);
     EXPECT_EQ(os.console_chunks, row.shown);
-    EXPECT_EQ(os.stdout_bytes, row.text);  // the bytes themselves are today's
+    EXPECT_EQ(os.stdout_bytes, row.text);  // the bytes themselves unchanged
   }
 }
 

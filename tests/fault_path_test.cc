@@ -138,7 +138,7 @@ class FaultingOs final : public ForwardingOs {
   int signal_number_;
 };
 
-// A stage whose ending allocates, as the fault path once did all the way.
+// A stage whose ending allocates: what the check is there to catch.
 class AllocatingStage final : public Process::Stage {
  public:
   using Stage::Stage;
