@@ -2,14 +2,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/link_names.h"
 #include "names/file_name_rules.h"
+#include "names/outcome.h"
 #include "platform/os.h"
-#include "runtime/console_text_file.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 
 namespace quorvel {
 namespace {
@@ -22,8 +24,8 @@ constexpr char kLinkWasMade[] = "; the link was made";
 // "ng." goes to the default failure handler, which tells a link that was
 // made too. Allocates nothing: a fault's handler runs it.
 ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, bool linked) {
-  ConsoleTextFile& out = process.out();
-  out.Write("ng.");
+  StandardOutput& out = process.out();
+  out.Write(ReportOf(Outcome::kCreationFailed));
   out.WriteLineEnd();
   if (const uint32_t error = out.TakeError()) {
     return process.HandleUnhandledFailure(EInOutError(error), linked ? kLinkWasMade : "");
@@ -32,7 +34,7 @@ ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, boo
   failure.Describe(line);
   line.Append(linked ? kLinkWasMade : "; no link was made");
   line.WriteTo(process.os());
-  return kCreationFailed;
+  return StatusOf(Outcome::kCreationFailed);
 }
 
 // The protected part of the creation stage: while it lives, an
@@ -74,30 +76,38 @@ void TellUnheldTexts(Os& os, const CodePage& page) {
   }
 }
 
-void WriteUsage(ConsoleTextFile& out) {
-  WriteReportLine(out, "");
-  WriteReportLine(out, "Create HardLink File.");
-  WriteReportLine(out, " ex.>quorvel OrgLink [CreateLink]");
-  WriteReportLine(out, "");
-  WriteReportLine(out, "by mirelane");
+// Each line of `report` as a report line.
+void WriteReportLines(StandardOutput& out, std::string_view report) {
+  for (std::size_t end; (end = report.find("\r\n")) != std::string_view::npos;) {
+    WriteReportLine(out, report.substr(0, end));
+    report.remove_prefix(end + 2);
+  }
+  WriteReportLine(out, report);
+}
+
+// The outcome's report line (or banner), and its status.
+ExitStatus Report(StandardOutput& out, Outcome outcome) {
+  WriteReportLines(out, ReportOf(outcome));
+  return StatusOf(outcome);
 }
 
 ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
                             const std::string& new_link) {
   Os& os = process.os();
-  ConsoleTextFile& out = process.out();
+  StandardOutput& out = process.out();
   std::optional<RunTimeFailure> failure;
   bool linked = false;
   OsStatus link;
   {
     CreationStage stage(process);
     try {
-      out.Write("create... ");
+      out.Write(kCreating);
       out.Flush();
       out.OutputTest();
       link = os.CreateLink(new_link, org_link);
       stage.linked = link.ok();
-      WriteReportLine(out, link.ok() ? "ok." : "ng.");
+      const Outcome outcome = link.ok() ? Outcome::kLinked : Outcome::kLinkRefused;
+      WriteReportLine(out, ReportOf(outcome).substr(kCreating.size()));
     } catch (const RunTimeFailure& caught) {
       failure = caught;
       linked = stage.linked;
@@ -106,30 +116,33 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   // Outside the protection: a fault while it ends goes to the default
   // failure handler.
   if (failure) return EndCreationStage(process, *failure, linked);
-  if (link.ok()) return kLinked;
+  if (link.ok()) return StatusOf(Outcome::kLinked);
+  constexpr std::string_view kCannotCreate = "cannot create the link: ";
+  constexpr std::string_view kLongestCode = " (error 4294967295)";
+  static_assert(kCannotCreate.size() + Os::kErrorTextLimit + kLongestCode.size() <= ErrorLine::kRoom,
+                "the system's whole reason must fit its line");
   ErrorLine line;
-  line.Append("cannot create the link: ");
+  line.Append(kCannotCreate);
   const std::string reason = os.ErrorText(link.error);
   if (!reason.empty()) line.Append(reason).Append(" ");
   line.Append("(error ").AppendDecimal(link.error).Append(")");
   line.WriteTo(os);
-  return kLinkRefused;
+  return StatusOf(Outcome::kLinkRefused);
 }
 
 }  // namespace
 
-CodePage LoadLeadByteSet(Os& os) { return CodePageOf(os.ReportCodePage()); }
+CodePage LoadCodePage(Os& os) { return CodePageOf(os.ReportCodePage()); }
 
 ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   Os& os = process.os();
-  ConsoleTextFile& out = process.out();
+  StandardOutput& out = process.out();
   const std::vector<std::string> arguments = os.CommandLineArguments();
   // "/?" asks every Windows console tool for its usage, and no Windows name
   // can hold a "?"; only exactly that, as the first argument.
   if (arguments.empty() || arguments[0] == "/?") {
     TellUnheldTexts(os, page);
-    WriteUsage(out);
-    return kUsageOrFailure;
+    return Report(out, Outcome::kUsage);
   }
 
   const std::string org_link = ResolveArgument(os, arguments[0], page);
@@ -143,22 +156,16 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   const std::string org_drive = DrivePart(org_link);
   const std::string new_drive = DrivePart(new_link);
   if (!EqualsIgnoreCase(org_drive, new_drive)) {
-    WriteReportLine(out, "\"" + org_drive + "\" != \"" + new_drive + "\"");
-    return kDriveMismatch;
+    WriteReportLine(out, FillIn(ReportOf(Outcome::kDriveMismatch), org_drive, new_drive));
+    return StatusOf(Outcome::kDriveMismatch);
   }
-  if (!IsExistingFile(os, org_link)) {
-    WriteReportLine(out, "ng. OrgLink not Found.");
-    return kOrgLinkNotFound;
-  }
-  if (IsExistingFile(os, new_link)) {
-    WriteReportLine(out, "ng. NewLink Exists.");
-    return kNewLinkExists;
-  }
+  if (!IsExistingFile(os, org_link)) return Report(out, Outcome::kOrgLinkNotFound);
+  if (IsExistingFile(os, new_link)) return Report(out, Outcome::kNewLinkExists);
   return RunCreationStage(process, org_link, new_link);
 }
 
 ExitStatus RunProcess(Os& os) {
-  const CodePage page = LoadLeadByteSet(os);
+  const CodePage page = LoadCodePage(os);
   Process process(os);
   return process.Run([&] { return RunLinkCommand(process, page); });
 }

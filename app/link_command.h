@@ -2,19 +2,18 @@
 // the driver, the two names of a run (link_names) and the start-up wiring.
 //
 // Prints "org: " OrgLink, "new: " NewLink and an empty line; checks, in this
-// order, the drive, OrgLink and NewLink; creates the link; prints the outcome
-// and answers its status (names/exit_status.h):
+// order, the drive, OrgLink and NewLink; creates the link; ends the report
+// as its outcome does and answers that outcome's status (names/outcome.h
+// holds them all). In C:\w holding a.txt and b.txt, after the name block:
 //
-//   no argument, or "/?" first     usage banner                    1
-//   drive parts differ             "C:" != "D:"                    4
-//   OrgLink is not a file          ng. OrgLink not Found.          2
-//   NewLink is a file              ng. NewLink Exists.             3
-//   link created                   create... ok.                   0
-//   link refused                   create... ng.                   99
-//   failure while creating         (what was written)ng.           95
-//   failure anywhere else          report on standard error        1
-//                                  (and "; the link was made" when
-//                                  the system had made it)
+//   (no argument) or "/?" first    => the usage banner alone   Outcome::kUsage
+//   a.txt D:\x.txt                 => "C:" != "D:"             Outcome::kDriveMismatch
+//   missing.txt                    => ng. OrgLink not Found.   Outcome::kOrgLinkNotFound
+//   a.txt b.txt                    => ng. NewLink Exists.      Outcome::kNewLinkExists
+//   a.txt                          => create... ok.            Outcome::kLinked (a_HardLink1.txt)
+//   a.txt, the system refusing     => create... ng.            Outcome::kLinkRefused
+//   a.txt, a failure creating it   => create... ng.            Outcome::kCreationFailed
+//   a.txt, a failure before that   => (on standard error)      Outcome::kFailure
 #ifndef QUORVEL_APP_LINK_COMMAND_H_
 #define QUORVEL_APP_LINK_COMMAND_H_
 
@@ -29,7 +28,7 @@ class Process;
 
 // The run's code page, made from what the Os reports:
 //   {double-byte, 81 9F E0 FC 0 0 ...} => lead bytes 81..9F and E0..FC
-CodePage LoadLeadByteSet(Os& os);
+CodePage LoadCodePage(Os& os);
 
 // The whole command over the process's standard output, with names read in
 // `page`; answers the outcome. The creation stage ends every run-time

@@ -4,17 +4,24 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "names/file_name_rules.h"
+#include "names/outcome.h"
 #include "runtime/run_time_failure.h"
 #include "tests/fake_os.h"
 
 namespace quorvel {
 namespace {
 
-const char kUsage[] =
-    "\r\nCreate HardLink File.\r\n ex.>quorvel OrgLink [CreateLink]\r\n\r\nby mirelane\r\n";
+// An outcome's report lines as written, each ending in CR LF.
+std::string Lines(std::string_view report) { return std::string(report) + "\r\n"; }
+std::string Line(Outcome outcome) { return Lines(ReportOf(outcome)); }
+
+const std::string kUsage = Line(Outcome::kUsage);
+// The creation stage's line, ended by a failure inside it.
+const std::string kFailedStage = std::string(kCreating) + Line(Outcome::kCreationFailed);
 
 std::string Block(const std::string& org, const std::string& new_link) {
   return "org: " + org + "\r\nnew: " + new_link + "\r\n\r\n";
@@ -53,56 +60,66 @@ class LinkCommandTest : public ::testing::Test {
   FakeOs& os_ = work_.os;
 };
 
-TEST_F(LinkCommandTest, EveryOutcomeHasItsReportAndStatus) {
+TEST_F(LinkCommandTest, EveryOutcomeHasItsReportStatusAndLink) {
+  const std::string not_found = Line(Outcome::kOrgLinkNotFound);
+  const std::string created = Line(Outcome::kLinked);
+  const std::string_view drives = ReportOf(Outcome::kDriveMismatch);
   struct Row {
     const char* what;
     std::vector<std::string> arguments;
     std::string report;
-    uint32_t status;
+    Outcome outcome;
   };
   const Row rows[] = {
-      {"no argument", {}, kUsage, 1},
-      {"/? asks for the usage", {"/?"}, kUsage, 1},
-      {"/? first, whatever follows", {"/?", "a.txt"}, kUsage, 1},
-      // Anything else is a name, as it always was.
-      {"/?x is a name", {"/?x"},
-       Block("C:\\work\\?x", "C:\\work\\?x_HardLink1") + "ng. OrgLink not Found.\r\n", 2},
-      {"-? is a name", {"-?"},
-       Block("C:\\work\\-?", "C:\\work\\-?_HardLink1") + "ng. OrgLink not Found.\r\n", 2},
-      {"/h is a name", {"/h"},
-       Block("C:\\work\\h", "C:\\work\\h_HardLink1") + "ng. OrgLink not Found.\r\n", 2},
-      {"/? second is a name", {"a.txt", "/?"},
-       Block("C:\\work\\a.txt", "C:\\work\\?") + "create... ok.\r\n", 0},
+      {"no argument", {}, kUsage, Outcome::kUsage},
+      {"/? asks for the usage", {"/?"}, kUsage, Outcome::kUsage},
+      {"/? first, whatever follows", {"/?", "a.txt"}, kUsage, Outcome::kUsage},
+      // Anything else is a name.
+      {"/?x is a name", {"/?x"}, Block("C:\\work\\?x", "C:\\work\\?x_HardLink1") + not_found,
+       Outcome::kOrgLinkNotFound},
+      {"-? is a name", {"-?"}, Block("C:\\work\\-?", "C:\\work\\-?_HardLink1") + not_found,
+       Outcome::kOrgLinkNotFound},
+      {"/h is a name", {"/h"}, Block("C:\\work\\h", "C:\\work\\h_HardLink1") + not_found,
+       Outcome::kOrgLinkNotFound},
+      {"/? second is a name", {"a.txt", "/?"}, Block("C:\\work\\a.txt", "C:\\work\\?") + created,
+       Outcome::kLinked},
       {"drives differ", {"C:\\a.txt", "D:\\b.txt"},
-       Block("C:\\a.txt", "D:\\b.txt") + "\"C:\" != \"D:\"\r\n", 4},
+       Block("C:\\a.txt", "D:\\b.txt") + Lines(FillIn(drives, "C:", "D:")),
+       Outcome::kDriveMismatch},
       {"drive case kept in the mismatch line", {"c:\\work\\a.txt", "\\\\srv\\s\\x"},
-       Block("c:\\work\\a.txt", "\\\\srv\\s\\x") + "\"c:\" != \"\\\\srv\\s\"\r\n", 4},
+       Block("c:\\work\\a.txt", "\\\\srv\\s\\x") + Lines(FillIn(drives, "c:", "\\\\srv\\s")),
+       Outcome::kDriveMismatch},
       {"org missing", {"missing.txt", "x.txt"},
-       Block("C:\\work\\missing.txt", "C:\\work\\x.txt") + "ng. OrgLink not Found.\r\n", 2},
-      {"org is a directory", {"d", "x.txt"},
-       Block("C:\\work\\d", "C:\\work\\x.txt") + "ng. OrgLink not Found.\r\n", 2},
+       Block("C:\\work\\missing.txt", "C:\\work\\x.txt") + not_found, Outcome::kOrgLinkNotFound},
+      {"org is a directory", {"d", "x.txt"}, Block("C:\\work\\d", "C:\\work\\x.txt") + not_found,
+       Outcome::kOrgLinkNotFound},
       {"new exists", {"a.txt", "b.txt"},
-       Block("C:\\work\\a.txt", "C:\\work\\b.txt") + "ng. NewLink Exists.\r\n", 3},
+       Block("C:\\work\\a.txt", "C:\\work\\b.txt") + Line(Outcome::kNewLinkExists),
+       Outcome::kNewLinkExists},
       {"new is a directory", {"a.txt", "d"},
-       Block("C:\\work\\a.txt", "C:\\work\\d") + "create... ng.\r\n", 99},
-      {"created", {"a.txt", "c.txt"},
-       Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ok.\r\n", 0},
-      {"default name", {"a.txt"},
-       Block("C:\\work\\a.txt", "C:\\work\\a_HardLink1.txt") + "create... ok.\r\n", 0},
+       Block("C:\\work\\a.txt", "C:\\work\\d") + Line(Outcome::kLinkRefused),
+       Outcome::kLinkRefused},
+      {"created", {"a.txt", "c.txt"}, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + created,
+       Outcome::kLinked},
+      {"default name", {"a.txt"}, Block("C:\\work\\a.txt", "C:\\work\\a_HardLink1.txt") + created,
+       Outcome::kLinked},
       {"third argument ignored", {"a.txt", "c.txt", "zzz"},
-       Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ok.\r\n", 0},
+       Block("C:\\work\\a.txt", "C:\\work\\c.txt") + created, Outcome::kLinked},
       {"same drive, case ignored", {"C:\\work\\a.txt", "c:\\work\\e.txt"},
-       Block("C:\\work\\a.txt", "c:\\work\\e.txt") + "create... ok.\r\n", 0},
+       Block("C:\\work\\a.txt", "c:\\work\\e.txt") + created, Outcome::kLinked},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Work fresh;
-    EXPECT_EQ(fresh.Run(row.arguments), row.status);
+    const std::size_t names = fresh.os.files.size();
+    EXPECT_EQ(fresh.Run(row.arguments), StatusOf(row.outcome));
     EXPECT_EQ(fresh.os.stdout_bytes, row.report);
     // Only a refused link says more, and only to people.
+    const bool refused = row.outcome == Outcome::kLinkRefused;
     EXPECT_EQ(fresh.os.stderr_bytes,
-              row.status == 99 ? "quorvel: cannot create the link: text of 183 (error 183)\r\n"
-                               : "");
+              refused ? "quorvel: cannot create the link: text of 183 (error 183)\r\n" : "");
+    const bool made = OutcomeEntry(row.outcome).link == LinkAfter::kMade;
+    EXPECT_EQ(fresh.os.files.size(), names + (made ? 1 : 0));
   }
 }
 
@@ -150,12 +167,12 @@ TEST_F(LinkCommandTest, TextsTheCodePageCannotHoldAreToldOnce) {
     const uint32_t status = work.Run(row.arguments);
     EXPECT_EQ(work.os.stdout_bytes, row.report);
     EXPECT_EQ(work.os.stderr_bytes, row.stderr_bytes);
-    EXPECT_EQ(status, row.report == kUsage ? 1u : 2u);
+    EXPECT_EQ(status, StatusOf(row.report == kUsage ? Outcome::kUsage : Outcome::kOrgLinkNotFound));
   }
 }
 
 TEST_F(LinkCommandTest, AnExistingNewLinkIsNeverTouched) {
-  EXPECT_EQ(Run({"a.txt", "b.txt"}), 3u);
+  EXPECT_EQ(Run({"a.txt", "b.txt"}), StatusOf(Outcome::kNewLinkExists));
   EXPECT_EQ(os_.files["C:\\work\\b.txt"].content, "B");
   for (const std::string& entry : os_.log) EXPECT_EQ(entry.rfind("link", 0), std::string::npos);
 }
@@ -163,8 +180,9 @@ TEST_F(LinkCommandTest, AnExistingNewLinkIsNeverTouched) {
 TEST_F(LinkCommandTest, ANameTakenAfterTheChecksIsRefused) {
   // Another process creates NewLink between the check and the call.
   os_.during_link = [&] { os_.AddFile("C:\\work\\c.txt", "theirs"); };
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 99u);
-  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kLinkRefused));
+  EXPECT_EQ(os_.stdout_bytes,
+            Block("C:\\work\\a.txt", "C:\\work\\c.txt") + Line(Outcome::kLinkRefused));
   EXPECT_EQ(os_.files["C:\\work\\c.txt"].content, "theirs");
 }
 
@@ -172,8 +190,8 @@ TEST_F(LinkCommandTest, AFailedOkOnAConsoleEndsWith95AndTheLink) {
   os_.stdout_type = FileType::kChar;
   // Block lines, "create... ", then "ok." fails.
   os_.stdout_writes = {true, true, true, true, false};
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
-  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ng.\r\n");
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kCreationFailed));
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + kFailedStage);
   EXPECT_TRUE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
 }
@@ -182,8 +200,8 @@ TEST_F(LinkCommandTest, AFailedNgAfterAMadeLinkEndsWithOneAndSaysSo) {
   os_.stdout_type = FileType::kChar;
   // Block lines, "create... ", then "ok." fails, and the "ng." after it.
   os_.stdout_writes = {true, true, true, true, false, false};
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
-  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ");
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kFailure));
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + std::string(kCreating));
   EXPECT_TRUE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
 }
@@ -200,16 +218,18 @@ TEST_F(LinkCommandTest, AnOperatingSystemExceptionEndsTheRunWhereItIsRaised) {
     FileType stdout_type;
     std::vector<bool> stdout_writes;
     std::string stdout_bytes, stderr_bytes;
-    uint32_t status;
+    Outcome outcome;
   };
   const Row rows[] = {
-      {"while linking", true, FileType::kDisk, {}, names + "create... ng.\r\n",
-       "quorvel: access violation (exception C0000005); no link was made\r\n", 95},
+      {"while linking", true, FileType::kDisk, {}, names + kFailedStage,
+       "quorvel: access violation (exception C0000005); no link was made\r\n",
+       Outcome::kCreationFailed},
       // On a console each line is written out: the names, "create... ", then "ng.".
       {"while linking, and the closing ng. fails", true, FileType::kChar,
-       {true, true, true, true, false}, names + "create... ", "quorvel: I/O error 112\r\n", 1},
+       {true, true, true, true, false}, names + std::string(kCreating),
+       "quorvel: I/O error 112\r\n", Outcome::kFailure},
       {"while resolving a name", false, FileType::kDisk, {}, "",
-       "quorvel: access violation (exception C0000005)\r\n", 1},
+       "quorvel: access violation (exception C0000005)\r\n", Outcome::kFailure},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -223,7 +243,7 @@ TEST_F(LinkCommandTest, AnOperatingSystemExceptionEndsTheRunWhereItIsRaised) {
         work.os.RaiseOsException(fault);
       };
     }
-    EXPECT_EQ(work.Run({"a.txt", "c.txt"}), row.status);
+    EXPECT_EQ(work.Run({"a.txt", "c.txt"}), StatusOf(row.outcome));
     EXPECT_TRUE(work.exited);
     EXPECT_EQ(work.os.stdout_bytes, row.stdout_bytes);
     EXPECT_EQ(work.os.stderr_bytes, row.stderr_bytes);
@@ -243,8 +263,8 @@ TEST_F(LinkCommandTest, ACaughtFailureAndAFaultEndTheCreationStageAlike) {
     faulted.os.AddFile("C:\\work\\c.txt", "A");  // the link is made, then the fault
     faulted.os.RaiseOsException(OsException(OsException::kAccessViolation));
   };
-  EXPECT_EQ(caught.Run({"a.txt", "c.txt"}), 95u);
-  EXPECT_EQ(faulted.Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_EQ(caught.Run({"a.txt", "c.txt"}), StatusOf(Outcome::kCreationFailed));
+  EXPECT_EQ(faulted.Run({"a.txt", "c.txt"}), StatusOf(Outcome::kCreationFailed));
   EXPECT_EQ(caught.os.stdout_bytes, faulted.os.stdout_bytes);
   EXPECT_EQ(caught.os.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
   // The fault came before the fake's own link: the stage did not see one made.
@@ -254,8 +274,8 @@ TEST_F(LinkCommandTest, ACaughtFailureAndAFaultEndTheCreationStageAlike) {
 
 TEST_F(LinkCommandTest, ShortWritesAreFollowedByTheRest) {
   os_.stdout_write_limit = 7;
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 0u);
-  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ok.\r\n");
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kLinked));
+  EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + Line(Outcome::kLinked));
   EXPECT_TRUE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stderr_bytes, "");
 }
@@ -266,7 +286,7 @@ TEST_F(LinkCommandTest, AFailedRetryOfAShortWriteIsTheFailure) {
   // refused too.
   os_.stdout_write_limit = 7;
   os_.stdout_writes = {true, false, false};
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kCreationFailed));
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stdout_bytes, "org: C:");
   EXPECT_EQ(os_.stderr_bytes,
@@ -278,7 +298,7 @@ TEST_F(LinkCommandTest, AFailureWritingTheClosingNgGoesToTheDefaultHandler) {
   os_.stdout_type = FileType::kChar;
   // "create... " fails at its flush, then the "ng." after it fails too.
   os_.stdout_writes = {true, true, true, false, false};
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kFailure));
   EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt"));
   EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
@@ -291,18 +311,19 @@ class RefusingFileTest : public LinkCommandTest {
 };
 
 TEST_F(RefusingFileTest, AShortReportIsLostAndTheStatusStays) {
-  EXPECT_EQ(Run({"missing.txt", "x.txt"}), 2u);
+  EXPECT_EQ(Run({"missing.txt", "x.txt"}), StatusOf(Outcome::kOrgLinkNotFound));
   EXPECT_EQ(os_.stdout_bytes, "");
   EXPECT_EQ(os_.stdout_chunks.size(), 1u);  // the shut-down write-out
   EXPECT_EQ(os_.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 
 TEST_F(RefusingFileTest, TheCreationStageFailsAtItsFlush) {
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 95u);
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kCreationFailed));
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stdout_chunks,
-            (std::vector<std::string>{Block("C:\\work\\a.txt", "C:\\work\\c.txt") + "create... ",
-                                      "ng.\r\n"}));
+            (std::vector<std::string>{
+                Block("C:\\work\\a.txt", "C:\\work\\c.txt") + std::string(kCreating),
+                Line(Outcome::kCreationFailed)}));
   EXPECT_EQ(os_.stderr_bytes,
             "quorvel: I/O error 112; no link was made\r\n"
             "quorvel: the report is incomplete: I/O error 112\r\n");
@@ -311,7 +332,7 @@ TEST_F(RefusingFileTest, TheCreationStageFailsAtItsFlush) {
 TEST_F(RefusingFileTest, ALongNameBlockFailsBeforeTheCreationStage) {
   const std::string org = "C:\\work\\" + std::string(120, 'o') + ".txt";
   os_.AddFile(org);
-  EXPECT_EQ(Run({org, "c.txt"}), 1u);
+  EXPECT_EQ(Run({org, "c.txt"}), StatusOf(Outcome::kFailure));
   EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
   for (const std::string& chunk : os_.stdout_chunks) EXPECT_EQ(chunk.find("create"), std::string::npos);
@@ -319,7 +340,7 @@ TEST_F(RefusingFileTest, ALongNameBlockFailsBeforeTheCreationStage) {
 
 TEST_F(LinkCommandTest, WithoutStandardOutputTheReportGoesToStandardError) {
   os_.stdout_handle = std::nullopt;
-  EXPECT_EQ(Run({"a.txt", "c.txt"}), 1u);
+  EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kFailure));
   EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 105\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
 }
@@ -329,7 +350,7 @@ TEST_F(LinkCommandTest, StartUpLoadsTheLeadByteSet) {
   const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
   std::copy(std::begin(cp932), std::end(cp932), os_.code_page.lead_byte_bounds);
   os_.AddFile("C:\\work\\\x95\\.txt");  // 表.txt
-  EXPECT_EQ(Run({"\x95\\.txt"}), 0u);
+  EXPECT_EQ(Run({"\x95\\.txt"}), StatusOf(Outcome::kLinked));
   EXPECT_TRUE(Exists("C:\\work\\\x95\\_HardLink1.txt"));
 }
 

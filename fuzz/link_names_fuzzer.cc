@@ -61,7 +61,7 @@ class FuzzOs : public FakeOs {
   bool every_name_taken = false;
   std::size_t query_limit = 0;
 
-  std::string Full(std::string_view name) const { return FullPathText(name, cwd, page); }
+  std::string Full(std::string_view name) const { return UnlimitedFullName(name, cwd, page); }
   // IsExistingFile's answer, without asking (and so without counting).
   bool Taken(std::string_view name) const {
     const auto it = files.find(Full(name));
@@ -118,7 +118,7 @@ void CheckResolve(FuzzOs& os, std::string_view argument, bool cwd_fails) {
   // is joined with one backslash and kept exactly when it fits.
   const std::string& cwd = os.cwd;
   if (!os.page.double_byte() && !argument.empty() && IsPlain(argument) &&
-      FullPathText(cwd, cwd, os.page) == cwd) {
+      UnlimitedFullName(cwd, cwd, os.page) == cwd) {
     const std::string expected = (cwd.back() == '\\' ? cwd : cwd + "\\") + std::string(argument);
     FUZZ_CHECK(resolved == (expected.size() <= 259 ? expected : std::string()));
   }
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string cwd_text = in.Text(48);
   cwd_text.resize(std::strlen(cwd_text.c_str()));  // the system answers a C string
   const std::string root = share ? "\\\\srv\\share\\" : "C:\\";
-  std::string cwd = FullPathText(root + cwd_text, root, page);
+  std::string cwd = UnlimitedFullName(root + cwd_text, root, page);
   if (!fuzz::StartsWith(cwd, share ? "\\\\srv\\share" : "C:\\")) cwd = root;
   if (cwd_padding > 0) {
     if (cwd.back() != '\\') cwd += '\\';

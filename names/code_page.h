@@ -55,12 +55,14 @@ class CodePage {
   }
 
   // How many bytes at the end of `text`, which begins at a character, start
-  // a character that they do not finish (0 to 3): what a converter handed
-  // the text would show as a broken character.
+  // a character that they do not finish (0 to kLongestIncompleteTail): what
+  // a converter handed the text would show as a broken character.
   //   utf8: "a\xCE" => 1   "\xF0\x9F\x98" => 3   "a\xCE\xA9" => 0   "\x80" => 0
   //   cp932: "a\x95" => 1   "\x95\x95" => 0 (the second is a trail byte)
   //   single-byte: always 0
   std::size_t IncompleteTail(std::string_view text) const;
+  // The first three bytes of a 4-byte UTF-8 character.
+  static constexpr std::size_t kLongestIncompleteTail = 3;
 
  private:
   bool utf8_ = false;

@@ -1,9 +1,10 @@
-// The statuses the process exits with, for every floor: the driver answers
-// its outcome with one, the run time ends a failed run with kUsageOrFailure,
-// and the platform's exit takes one. Scripts read them; they never change.
+// The status the process exits with, for every floor: the driver answers an
+// outcome's (names/outcome.h holds each, with what it means), the run time
+// ends a failed run with Outcome::kFailure's, and the platform's exit takes
+// one. Scripts read them; they never change.
 //
-//   no argument, or a run-time failure outside the creation stage   1
-//   a failure the system's filter takes over     its exception code, e.g. 0xC0000005
+//   StatusOf(Outcome::kLinked)        => 0
+//   an exception the system's filter took over => its code, e.g. 0xC0000005
 #ifndef QUORVEL_NAMES_EXIT_STATUS_H_
 #define QUORVEL_NAMES_EXIT_STATUS_H_
 
@@ -13,15 +14,7 @@ namespace quorvel {
 
 // An exception code the system ends a process with is an ExitStatus too:
 // static_cast<ExitStatus>(0xC0000005).
-enum ExitStatus : uint32_t {
-  kLinked = 0,
-  kUsageOrFailure = 1,
-  kOrgLinkNotFound = 2,
-  kNewLinkExists = 3,
-  kDriveMismatch = 4,
-  kCreationFailed = 95,
-  kLinkRefused = 99,
-};
+enum ExitStatus : uint32_t {};
 
 }  // namespace quorvel
 

@@ -165,8 +165,8 @@ bool OnlySpaces(std::string_view name) {
 
 }  // namespace
 
-std::string FullPathText(std::string_view name, std::string_view current_directory,
-                         const CodePage& page) {
+std::string UnlimitedFullName(std::string_view name, std::string_view current_directory,
+                              const CodePage& page) {
   if (OnlySpaces(name)) return std::string();
 
   const Chars in = ToChars(name, page);
@@ -232,9 +232,9 @@ std::string FullPathText(std::string_view name, std::string_view current_directo
   return FromChars(full);
 }
 
-uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
-                          const CodePage& page, char* buffer, uint32_t size) {
-  const std::string full = FullPathText(name, current_directory, page);
+uint32_t FullNameIntoBuffer(std::string_view name, std::string_view current_directory,
+                            const CodePage& page, char* buffer, uint32_t size) {
+  const std::string full = UnlimitedFullName(name, current_directory, page);
   if (full.empty()) return 0;
   if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
   if (ToChars(name, page).size() > kMaxAnsiName) return 0;
@@ -243,10 +243,11 @@ uint32_t FullPathNameInto(std::string_view name, std::string_view current_direct
   return static_cast<uint32_t>(full.size());
 }
 
-std::optional<std::string> FullNameOf(std::string_view name, std::string_view current_directory,
-                                      const CodePage& page) {
+std::optional<std::string> FullNameWithinLimits(std::string_view name,
+                                                std::string_view current_directory,
+                                                const CodePage& page) {
   char buffer[kFullNameBufferSize];
-  const uint32_t length = FullPathNameInto(name, current_directory, page, buffer, sizeof buffer);
+  const uint32_t length = FullNameIntoBuffer(name, current_directory, page, buffer, sizeof buffer);
   if (length == 0 || !FullNameFits(length)) return std::nullopt;
   return std::string(buffer, length);
 }
@@ -293,7 +294,8 @@ bool IsAlreadyFull(const std::string& name, const CodePage& page) {
       start != "LPT") {
     return true;
   }
-  return DeviceName(ToChars(std::string_view(last_element, end - last_element), page)).empty();
+  const std::size_t last_size = static_cast<std::size_t>(end - last_element);
+  return DeviceName(ToChars(std::string_view(last_element, last_size), page)).empty();
 }
 
 }  // namespace quorvel

@@ -33,11 +33,18 @@
 
 namespace quorvel {
 
-// The full name, or the empty text for a name of nothing or only spaces.
-// Read by the characters of `page`, so that a trail byte 0x5C is not taken
-// for a backslash.
-std::string FullPathText(std::string_view name, std::string_view current_directory,
-                         const CodePage& page);
+// Three answers of the same rewrite, which differ in their limits:
+//   UnlimitedFullName     the rewrite alone, of any length
+//   FullNameIntoBuffer    as GetFullPathNameA answers into a caller's buffer
+//   FullNameWithinLimits  as an Os answers (Os::FullPathName): none unless it
+//                         fits names/name_limits.h
+
+// The full name of any length, or the empty text for a name of nothing or
+// only spaces. Read by the characters of `page`, so that a trail byte 0x5C
+// is not taken for a backslash.
+//   cwd Z:\w: "a" => "Z:\w\a"   "  " => ""   "Z:\" + 300 x "a" => the same 303 bytes
+std::string UnlimitedFullName(std::string_view name, std::string_view current_directory,
+                              const CodePage& page);
 
 // Answers as GetFullPathNameA(name, size, buffer): the length when the full
 // name and its terminating zero fit `size` bytes, else the size needed with
@@ -45,16 +52,17 @@ std::string FullPathText(std::string_view name, std::string_view current_directo
 // 260 characters (MAX_PATH), which the ANSI call does not convert, answers 0
 // too when its full name would fit:
 //   cwd Z:\: "x\..\" x 60 + "y" (301 bytes) => 0
-uint32_t FullPathNameInto(std::string_view name, std::string_view current_directory,
-                          const CodePage& page, char* buffer, uint32_t size);
+uint32_t FullNameIntoBuffer(std::string_view name, std::string_view current_directory,
+                            const CodePage& page, char* buffer, uint32_t size);
 
-// The full name as an Os answers it: FullPathNameInto's into
+// The full name as an Os answers it: FullNameIntoBuffer's into
 // kFullNameBufferSize bytes, or none when that answers 0 or the size needed:
 //   cwd Z:\w: "a" => "Z:\w\a"   "" => none   a full name of 260 bytes => none
-std::optional<std::string> FullNameOf(std::string_view name, std::string_view current_directory,
-                                      const CodePage& page);
+std::optional<std::string> FullNameWithinLimits(std::string_view name,
+                                                std::string_view current_directory,
+                                                const CodePage& page);
 
-// Whether FullPathText answers `name` itself, whatever the current
+// Whether UnlimitedFullName answers `name` itself, whatever the current
 // directory: a letter, colon and backslash, then elements of which none but
 // the last is empty and none ends in a dot, no slash and no zero byte, a
 // last byte that is no dot or space, and a last element that names no

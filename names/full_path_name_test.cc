@@ -73,15 +73,15 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.cwd) + " + " + row.name);
-    EXPECT_EQ(FullPathText(row.name, row.cwd, kSingleByte), row.full);
+    EXPECT_EQ(UnlimitedFullName(row.name, row.cwd, kSingleByte), row.full);
   }
 }
 
 TEST(FullPathNameTest, TrailBytesAreNotBackslashes) {
   // 表..\x: with the 0x5C taken as a backslash, ".." would remove 0x95.
-  EXPECT_EQ(FullPathText("\x95\\..\\x", "Z:\\w", kCp932), "Z:\\w\\\x95\\.\\x");
-  EXPECT_EQ(FullPathText("\x95\\..\\x", "Z:\\w", kSingleByte), "Z:\\w\\x");
-  EXPECT_EQ(FullPathText("a\x95\\", "Z:\\w", kCp932), "Z:\\w\\a\x95\\");
+  EXPECT_EQ(UnlimitedFullName("\x95\\..\\x", "Z:\\w", kCp932), "Z:\\w\\\x95\\.\\x");
+  EXPECT_EQ(UnlimitedFullName("\x95\\..\\x", "Z:\\w", kSingleByte), "Z:\\w\\x");
+  EXPECT_EQ(UnlimitedFullName("a\x95\\", "Z:\\w", kCp932), "Z:\\w\\a\x95\\");
 }
 
 TEST(FullPathNameTest, AnswersTheSizeNeededWhenTheNameDoesNotFit) {
@@ -89,35 +89,35 @@ TEST(FullPathNameTest, AnswersTheSizeNeededWhenTheNameDoesNotFit) {
   char buffer[260];
   std::memset(buffer, '#', sizeof buffer);
   // 253 + "\" + "abcde" = 259 bytes: fits with its zero.
-  EXPECT_EQ(FullPathNameInto("abcde", cwd, kSingleByte, buffer, 260), 259u);
+  EXPECT_EQ(FullNameIntoBuffer("abcde", cwd, kSingleByte, buffer, 260), 259u);
   EXPECT_EQ(std::string(buffer), cwd + "\\abcde");
   // 260 bytes: needs 261, and the buffer is left alone.
   std::memset(buffer, '#', sizeof buffer);
-  EXPECT_EQ(FullPathNameInto("abcdef", cwd, kSingleByte, buffer, 260), 261u);
+  EXPECT_EQ(FullNameIntoBuffer("abcdef", cwd, kSingleByte, buffer, 260), 261u);
   EXPECT_EQ(buffer[0], '#');
-  EXPECT_EQ(FullPathNameInto("", cwd, kSingleByte, buffer, 260), 0u);
+  EXPECT_EQ(FullNameIntoBuffer("", cwd, kSingleByte, buffer, 260), 0u);
 }
 
 TEST(FullPathNameTest, NamesPastMaxPathCharactersHaveNoFullName) {
   std::string climbs;
   for (int i = 0; i < 60; ++i) climbs += "x\\..\\";  // 300 bytes that resolve to nothing
   char buffer[260];
-  EXPECT_EQ(FullPathNameInto(climbs + "y", "Z:\\w", kSingleByte, buffer, 260), 0u);
+  EXPECT_EQ(FullNameIntoBuffer(climbs + "y", "Z:\\w", kSingleByte, buffer, 260), 0u);
   // 260 characters are converted, 261 are not.
   const std::string at_limit = climbs.substr(0, 255) + "abcde";
-  EXPECT_EQ(FullPathNameInto(at_limit, "Z:\\w", kSingleByte, buffer, 260), 10u);
+  EXPECT_EQ(FullNameIntoBuffer(at_limit, "Z:\\w", kSingleByte, buffer, 260), 10u);
   EXPECT_EQ(std::string(buffer), "Z:\\w\\abcde");
-  EXPECT_EQ(FullPathNameInto(at_limit + "f", "Z:\\w", kSingleByte, buffer, 260), 0u);
+  EXPECT_EQ(FullNameIntoBuffer(at_limit + "f", "Z:\\w", kSingleByte, buffer, 260), 0u);
   // The limit counts characters: 50 times 表\..\ and a y are 301 bytes,
   // but 251 characters in code page 932.
   std::string wide_climbs;
   for (int i = 0; i < 50; ++i) wide_climbs += "\x95\\\\..\\";
-  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", kCp932, buffer, 260), 6u);
+  EXPECT_EQ(FullNameIntoBuffer(wide_climbs + "y", "Z:\\w", kCp932, buffer, 260), 6u);
   EXPECT_EQ(std::string(buffer), "Z:\\w\\y");
-  EXPECT_EQ(FullPathNameInto(wide_climbs + "y", "Z:\\w", kSingleByte, buffer, 260), 0u);
+  EXPECT_EQ(FullNameIntoBuffer(wide_climbs + "y", "Z:\\w", kSingleByte, buffer, 260), 0u);
   // A full name that does not fit still answers the size it needs.
   const std::string long_name = climbs + std::string(300, 'n');  // Z:\w\nnn...n: 305 bytes
-  EXPECT_EQ(FullPathNameInto(long_name, "Z:\\w", kSingleByte, buffer, 260), 306u);
+  EXPECT_EQ(FullNameIntoBuffer(long_name, "Z:\\w", kSingleByte, buffer, 260), 306u);
 }
 
 TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
@@ -141,7 +141,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
         if (!IsAlreadyFull(name, page)) continue;
         ++accepted;
         for (const char* cwd : {"Z:\\w", "\\\\srv\\share\\d"}) {
-          ASSERT_EQ(FullPathText(name, cwd, page), name) << "cwd " << cwd;
+          ASSERT_EQ(UnlimitedFullName(name, cwd, page), name) << "cwd " << cwd;
         }
       }
     }
@@ -154,7 +154,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
       for (const CodePage& page : {kSingleByte, kCp932}) {
         if (!IsAlreadyFull(name, page)) continue;
         ++accepted;
-        ASSERT_EQ(FullPathText(name, "Z:\\w", page), name);
+        ASSERT_EQ(UnlimitedFullName(name, "Z:\\w", page), name);
       }
     }
   }

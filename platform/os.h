@@ -132,17 +132,22 @@ class Os {
   // pipe or another character device (NUL, /dev/full) is none; on POSIX
   // nothing is: a terminal there takes the bytes as they are.
   virtual bool IsConsole(Handle handle) = 0;
-  // Shows `text`, whole characters of the ANSI code page and at most
-  // kConsoleTextLimit bytes, on the console `handle`: converted
-  // (MultiByteToWideChar CP_ACP) and written with WriteConsoleW, so that it
-  // reads as typed whatever the console's own code page. Answers the whole
-  // size, or the system's error code with nothing counted. On POSIX, Write.
+  // Shows `text`, whole characters of the ANSI code page, on the console
+  // `handle`: converted (MultiByteToWideChar CP_ACP) and written with
+  // WriteConsoleW, so that it reads as typed whatever the console's own code
+  // page. The conversion is made on the stack, for kConsoleTextLimit bytes:
+  // a caller hands no more (each states it with a static_assert), and what
+  // lies past them is not shown. Answers the bytes shown, or the system's
+  // error code with nothing counted. On POSIX, Write until they are written:
+  //   "org: C:\a.txt\r\n" => 15 written   1030 bytes => 1024 written
   static constexpr std::size_t kConsoleTextLimit = 1024;
   virtual WriteAnswer WriteToConsole(Handle handle, std::string_view text) = 0;
   virtual void Close(Handle handle) = 0;
   // The system's text for an error code, without a line end or final
-  // period (FormatMessageA, strerror); empty when it has none:
+  // period (FormatMessageA, strerror), at most kErrorTextLimit bytes; empty
+  // when it has none:
   //   18 on Linux => "Invalid cross-device link"
+  static constexpr std::size_t kErrorTextLimit = 512;
   virtual std::string ErrorText(uint32_t code) = 0;
 
   // Hands operating-system exceptions (access violation and the like) to

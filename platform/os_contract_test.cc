@@ -20,7 +20,14 @@ class OsContractTest : public ::testing::Test {
   std::string Name(const std::string& leaf) { return world_.base() + "\\" + leaf; }
 };
 using Worlds = ::testing::Types<FakeWorld, RealWorld>;
-TYPED_TEST_SUITE(OsContractTest, Worlds);
+// OsContractTest/Real.* rather than a place in the list: a filter names one.
+struct WorldName {
+  template <typename T>
+  static std::string GetName(int) {
+    return T::kName;
+  }
+};
+TYPED_TEST_SUITE(OsContractTest, Worlds, WorldName);
 
 TYPED_TEST(OsContractTest, AttributesTellFilesFromDirectories) {
   this->world_.MakeFile("f.txt", "x");

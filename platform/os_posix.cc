@@ -103,7 +103,7 @@ class PosixOs final : public Os {
   }
 
   std::optional<std::string> FullPathName(std::string_view name) override {
-    return FullNameOf(name, CurrentDirectoryOrRoot(), Page());
+    return FullNameWithinLimits(name, CurrentDirectoryOrRoot(), Page());
   }
 
   // Names are the bytes as given: nothing is converted, so nothing is lost.
@@ -176,12 +176,13 @@ class PosixOs final : public Os {
 
   // Never a console (IsConsole): the bytes as they are, every one of them.
   WriteAnswer WriteToConsole(Handle handle, std::string_view text) override {
-    for (std::size_t done = 0; done < text.size();) {
-      const WriteAnswer answer = Write(handle, text.substr(done));
+    const std::string_view shown = text.substr(0, kConsoleTextLimit);
+    for (std::size_t done = 0; done < shown.size();) {
+      const WriteAnswer answer = Write(handle, shown.substr(done));
       if (answer.error != 0) return {0, answer.error};
       done += answer.written;
     }
-    return {text.size(), 0};
+    return {shown.size(), 0};
   }
 
   void Close(Handle handle) override { close(static_cast<int>(handle)); }
@@ -190,7 +191,9 @@ class PosixOs final : public Os {
     char text[256] = "";
     // strerror_r answers the text (GNU) or fills `text` (XSI), as the C
     // library has it.
-    return ErrorTextOf(strerror_r(static_cast<int>(code), text, sizeof text), text);
+    const std::string_view reason =
+        ErrorTextOf(strerror_r(static_cast<int>(code), text, sizeof text), text);
+    return std::string(reason.substr(0, kErrorTextLimit));
   }
 
   // --- Failures and exit
@@ -324,7 +327,9 @@ class PosixOs final : public Os {
     // A name that is already full, as every default-name candidate is,
     // needs no rewrite.
     name_.assign(name);
-    if (!IsAlreadyFull(name_, page)) name_ = FullPathText(name, CurrentDirectoryOrRoot(), page);
+    if (!IsAlreadyFull(name_, page)) {
+      name_ = UnlimitedFullName(name, CurrentDirectoryOrRoot(), page);
+    }
     const std::string& full = name_;
     if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' || full[2] != '\\') {
       return false;

@@ -160,9 +160,9 @@ class Win32Os final : public Os {
     // On the stack: a failure report writes here where an exception handler
     // runs. No byte makes more than one UTF-16 unit but a 4-byte one, two.
     wchar_t wide[kConsoleTextLimit];
-    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                         static_cast<int>(std::min(text.size(), kConsoleTextLimit)),
-                                         wide, static_cast<int>(kConsoleTextLimit));
+    const std::size_t shown = std::min(text.size(), kConsoleTextLimit);
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(shown), wide,
+                                         static_cast<int>(kConsoleTextLimit));
     if (size == 0) return {0, GetLastError()};
     for (int done = 0; done < size;) {
       DWORD count = 0;
@@ -173,13 +173,13 @@ class Win32Os final : public Os {
       if (count == 0) return {0, ERROR_WRITE_FAULT};
       done += static_cast<int>(count);
     }
-    return {text.size(), 0};
+    return {shown, 0};
   }
 
   void Close(Handle handle) override { CloseHandle(ToHandle(handle)); }
 
   std::string ErrorText(uint32_t code) override {
-    char text[512];
+    char text[kErrorTextLimit];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
                                       FORMAT_MESSAGE_MAX_WIDTH_MASK,
                                   nullptr, code, 0, text, sizeof text, nullptr);

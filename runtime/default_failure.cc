@@ -3,27 +3,29 @@
 #include <optional>
 
 #include "platform/os.h"
-#include "runtime/console_text_file.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 
 namespace quorvel {
 
 void ErrorLine::WriteTo(Os& os) {
   const std::optional<Handle> error = os.StdHandle(StdStream::kError);
   // A console shows the ANSI text as typed; anything else gets the OEM
-  // bytes that a console of old would have shown.
+  // bytes, which a console in its OEM code page shows.
   if (error && os.IsConsole(*error)) {
-    Append("\r\n");
+    static_assert(kCapacity <= Os::kConsoleTextLimit,
+                  "a whole error line must fit Os::WriteToConsole");
+    Append(kLineEnd);
     os.WriteToConsole(*error, view());
     return;
   }
   os.ToOem(data());
   Resync();
-  Append("\r\n");
+  Append(kLineEnd);
   if (error) WriteAll(os, *error, view());
 }
 
-ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,
+ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
                                   std::string_view addendum) {
   // A report that cannot be written is no crash: a JIT debugger or an error
   // dialog would hold an unattended script for it.
@@ -39,10 +41,10 @@ ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFai
   }
   line.Append(addendum);
   line.WriteTo(os);
-  return {kUsageOrFailure, true};
+  return {StatusOf(Outcome::kFailure), true};
 }
 
-ExitStatus ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end) {
+ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end) {
   if (end.write_out) {
     if (const uint32_t error = out.WriteOutAtShutdown()) {
       ErrorLine line;

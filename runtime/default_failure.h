@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "names/exit_status.h"
+#include "names/outcome.h"
 #include "runtime/report_text.h"
 
 namespace quorvel {
 
-class ConsoleTextFile;
+class StandardOutput;
 class Os;
 class RunTimeFailure;
 
@@ -26,7 +27,7 @@ struct ProcessEnd {
   ProcessEnd(ExitStatus end_status, bool end_write_out)
       : status(end_status), write_out(end_write_out) {}
 
-  ExitStatus status = kUsageOrFailure;
+  ExitStatus status = StatusOf(Outcome::kFailure);
   bool write_out = true;
 };
 
@@ -37,7 +38,12 @@ struct ProcessEnd {
 //     => "quorvel: I/O error 31\r\n"
 class ErrorLine : public ReportText {
  public:
-  ErrorLine() { Append("quorvel: "); }
+  static constexpr std::string_view kPrefix = "quorvel: ";
+  static constexpr std::string_view kLineEnd = "\r\n";
+  // What fits between the prefix and the line end.
+  static constexpr std::size_t kRoom = kCapacity - kPrefix.size() - kLineEnd.size();
+
+  ErrorLine() { Append(kPrefix); }
   void WriteTo(Os& os);
 };
 
@@ -49,15 +55,15 @@ class ErrorLine : public ReportText {
 // 3. Writes the report as an ErrorLine, with `addendum` after it:
 //    EInOutError(112)                        => "quorvel: I/O error 112"
 //    EInOutError(112), "; the link was made" => "quorvel: I/O error 112; the link was made"
-// 4. Answers status 1, written out.
-ProcessEnd HandleUnhandledFailure(Os& os, ConsoleTextFile& out, const RunTimeFailure& failure,
+// 4. Answers Outcome::kFailure's status, written out.
+ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
                                   std::string_view addendum = {});
 
 // The normal shut-down short of the exit: writes out what standard output
 // still holds when `end` asks for it and answers the status. A failure of
 // that write keeps the status; it is told on standard error only:
 //   "quorvel: the report is incomplete: I/O error 28"
-ExitStatus ShutDown(Os& os, ConsoleTextFile& out, ProcessEnd end);
+ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end);
 
 }  // namespace quorvel
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/console_text_file.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 #include "tests/fake_os.h"
 
 namespace quorvel {
@@ -14,7 +14,7 @@ namespace {
 
 TEST(DefaultFailureTest, ReportsOnStandardErrorAndEndsWithOne) {
   FakeOs os;
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write("org: x\r\n");  // still buffered: the handler's flush puts it out
   const ProcessEnd end = HandleUnhandledFailure(os, out, EInOutError(31));
   EXPECT_EQ(end.status, 1u);
@@ -44,7 +44,7 @@ TEST(DefaultFailureTest, OnlyAnOperatingSystemExceptionAsksTheFilter) {
     SCOPED_TRACE(row.what);
     FakeOs os;
     os.filter_lets_report_run = false;
-    ConsoleTextFile out(os);
+    StandardOutput out(os);
     EXPECT_EQ(HandleUnhandledFailure(os, out, row.failure).status, row.status);
     EXPECT_EQ(os.log, row.log);
     EXPECT_EQ(os.stderr_bytes, row.stderr_bytes);
@@ -53,13 +53,13 @@ TEST(DefaultFailureTest, OnlyAnOperatingSystemExceptionAsksTheFilter) {
 
 TEST(DefaultFailureTest, TheAddendumFollowsTheReport) {
   FakeOs os;
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   HandleUnhandledFailure(os, out, EInOutError(112), "; the link was made");
   EXPECT_EQ(os.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
   // A failed flush is reported instead of the failure, the addendum still after it.
   FakeOs refusing;
   refusing.stdout_writes = {false};
-  ConsoleTextFile refused(refusing);
+  StandardOutput refused(refusing);
   refused.Write("x");
   HandleUnhandledFailure(refusing, refused, EInOutError(31), "; the link was made");
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
@@ -69,7 +69,7 @@ TEST(DefaultFailureTest, AFailedFlushIsReportedInstead) {
   FakeOs os;
   os.stdout_writes = {false};
   os.write_error = 112;
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write("org: x\r\n");
   EXPECT_EQ(HandleUnhandledFailure(os, out, RunTimeFailure(OsException(OsException::kAccessViolation))).status, 1u);
   EXPECT_EQ(os.stderr_bytes, "quorvel: I/O error 112\r\n");
@@ -84,7 +84,7 @@ TEST(DefaultFailureTest, NamesOperatingSystemExceptionsByTheirCode) {
   for (const auto& [code, report] : rows) {
     SCOPED_TRACE(report);
     FakeOs os;
-    ConsoleTextFile out(os);
+    StandardOutput out(os);
     EXPECT_EQ(HandleUnhandledFailure(os, out, RunTimeFailure(OsException(code))).status, 1u);
     EXPECT_EQ(os.stderr_bytes, report);
   }
@@ -93,7 +93,7 @@ TEST(DefaultFailureTest, NamesOperatingSystemExceptionsByTheirCode) {
 TEST(DefaultFailureTest, ADecliningFilterEndsTheRunSilently) {
   FakeOs os;
   os.filter_lets_report_run = false;
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write("org: x\r\n");
   const ProcessEnd end = HandleUnhandledFailure(os, out, RunTimeFailure(OsException(OsException::kAccessViolation)));
   EXPECT_EQ(end.status, OsException::kAccessViolation);
@@ -104,21 +104,24 @@ TEST(DefaultFailureTest, ADecliningFilterEndsTheRunSilently) {
 }
 
 TEST(DefaultFailureTest, TheShutDownWritesOutWhatIsLeft) {
+  const ExitStatus not_found = StatusOf(Outcome::kOrgLinkNotFound);
+  const ExitStatus exists = StatusOf(Outcome::kNewLinkExists);
+  const ExitStatus drives = StatusOf(Outcome::kDriveMismatch);
   FakeOs os;
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write("ng. OrgLink not Found.\r\n");
-  EXPECT_EQ(ShutDown(os, out, {kOrgLinkNotFound, true}), kOrgLinkNotFound);
+  EXPECT_EQ(ShutDown(os, out, {not_found, true}), not_found);
   EXPECT_EQ(os.stdout_bytes, "ng. OrgLink not Found.\r\n");
   // A failed write-out keeps the status and is told on standard error.
   FakeOs refusing;
   refusing.stdout_writes = {false};
-  ConsoleTextFile refused(refusing);
+  StandardOutput refused(refusing);
   refused.Write("x");
-  EXPECT_EQ(ShutDown(refusing, refused, {kNewLinkExists, true}), kNewLinkExists);
+  EXPECT_EQ(ShutDown(refusing, refused, {exists, true}), exists);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
   // Nothing left to write out, or nothing to be written: no line.
-  EXPECT_EQ(ShutDown(refusing, refused, {kNewLinkExists, true}), kNewLinkExists);
-  EXPECT_EQ(ShutDown(refusing, refused, {kDriveMismatch, false}), kDriveMismatch);
+  EXPECT_EQ(ShutDown(refusing, refused, {exists, true}), exists);
+  EXPECT_EQ(ShutDown(refusing, refused, {drives, false}), drives);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 

@@ -1,4 +1,4 @@
-// The run-time process of one run: it owns standard output's text file, the
+// The run-time process of one run: it owns standard output, the
 // route of operating-system exceptions and the shut-down, so that a failure,
 // caught or raised by the system, ends the run one way:
 //
@@ -20,9 +20,9 @@
 #include "names/exit_status.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"
-#include "runtime/console_text_file.h"
 #include "runtime/default_failure.h"
 #include "runtime/run_time_failure.h"
+#include "runtime/standard_output.h"
 
 namespace quorvel {
 
@@ -34,7 +34,7 @@ class Process final : private OsExceptionHandler {
   Process& operator=(const Process&) = delete;
 
   Os& os() { return os_; }
-  ConsoleTextFile& out() { return out_; }
+  StandardOutput& out() { return out_; }
 
   // A part of the run that ends in a way of its own after a failure. While
   // it lives, an operating-system exception ends the run through End.
@@ -78,7 +78,7 @@ class Process final : private OsExceptionHandler {
   [[noreturn]] void OnOsException(const OsException& exception) override;
 
   Os& os_;
-  ConsoleTextFile out_;
+  StandardOutput out_;
   Stage* stage_ = nullptr;
   OsExceptionHandler* outer_handler_;
 };

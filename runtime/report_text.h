@@ -17,7 +17,8 @@ namespace quorvel {
 class ReportText {
  public:
   // Room for the longest line the tool writes: a system's error text
-  // (FormatMessageA's 512 bytes at most) and its frame.
+  // (Os::kErrorTextLimit bytes at most) and its frame; the line that
+  // carries it states that it fits.
   static constexpr std::size_t kCapacity = 640;
 
   ReportText() { text_[0] = '\0'; }

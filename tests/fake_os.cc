@@ -23,7 +23,7 @@ std::optional<std::string> FakeOs::CurrentDirectory() {
 std::optional<std::string> FakeOs::FullPathName(std::string_view name) {
   log.push_back("full " + std::string(name));
   if (full_path) return full_path(name);
-  return FullNameOf(name, cwd, Page());
+  return FullNameWithinLimits(name, cwd, Page());
 }
 
 SystemTexts FakeOs::TakeUnheldTexts() {
@@ -32,7 +32,9 @@ SystemTexts FakeOs::TakeUnheldTexts() {
   return texts;
 }
 
-std::string FakeOs::Full(std::string_view name) const { return FullPathText(name, cwd, Page()); }
+std::string FakeOs::Full(std::string_view name) const {
+  return UnlimitedFullName(name, cwd, Page());
+}
 
 NameKind FakeOs::Lookup(std::string_view name) {
   lookups.emplace_back(name);
@@ -86,6 +88,7 @@ bool FakeOs::IsConsole(Handle handle) {
 }
 
 WriteAnswer FakeOs::WriteToConsole(Handle handle, std::string_view text) {
+  text = text.substr(0, kConsoleTextLimit);  // as the layers show it
   console_chunks.emplace_back(text);
   const std::size_t limit = stdout_write_limit;
   stdout_write_limit = SIZE_MAX;  // a console write is whole or failed

@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/link_command.h"
+#include "names/outcome.h"
 #include "platform/os.h"
 #include "runtime/process.h"
 #include "tests/forwarding_os.h"
@@ -30,7 +32,11 @@
 
 namespace {
 
-constexpr int kAllocated = 86;
+// How a child ends short of the tool's own exit. None may be a status of the
+// tool's or one a sanitizer ends a process with (the exitcode of
+// ASAN_OPTIONS and UBSAN_OPTIONS, set by the sanitize preset): a finding
+// would pass for the fault path's own end.
+enum ChildEnding : int { kAllocated = 70, kNoSetUp = 100, kRouteReturned = 101 };
 volatile sig_atomic_t g_allocation_forbidden = 0;
 
 void CheckAllocationAllowed() {
@@ -132,14 +138,14 @@ class FaultingOs final : public ForwardingOs {
   int signal_number_;
 };
 
-// A stage whose ending allocates, as the fault path once did all the way.
+// A stage whose ending allocates: what the check is there to catch.
 class AllocatingStage final : public Process::Stage {
  public:
   using Stage::Stage;
   ProcessEnd End(const RunTimeFailure&) override {
     void* volatile block = ::operator new(64);
     ::operator delete(block);
-    return kCreationFailed;
+    return StatusOf(Outcome::kCreationFailed);
   }
 };
 
@@ -161,11 +167,11 @@ ChildEnd InChild(const std::string& directory, Body body) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err[1], STDERR_FILENO) < 0 ||
         chdir(directory.c_str()) != 0) {
-      _exit(100);
+      _exit(kNoSetUp);
     }
     close(err[0]);
     body();
-    _exit(101);  // the fault's route did not end the run
+    _exit(kRouteReturned);  // the fault's route did not end the run
   }
   close(err[1]);
   ChildEnd end;
@@ -191,7 +197,7 @@ TEST_F(FaultPathTest, TheDefaultHandlerReportsWithoutAllocating) {
   FaultingOs os(FaultingOs::Place::kLookup, {"a.txt", "b.txt"});
   const ChildEnd end = InChild(dir_.path(), [&] { os.Exit(RunProcess(os)); });
   EXPECT_EQ(end.err, "quorvel: access violation (exception C0000005)\r\n");
-  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.status, StatusOf(Outcome::kFailure));
   // The names were still buffered: the report's flush wrote them out.
   EXPECT_EQ(end.out, "org: " + Name("a.txt") + "\r\nnew: " + Name("b.txt") + "\r\n\r\n");
 }
@@ -210,7 +216,7 @@ TEST_F(FaultPathTest, EveryFaultSignalIsReportedUnderItsWindowsCode) {
     FaultingOs os(FaultingOs::Place::kLookup, {"a.txt", "b.txt"}, signal_number);
     const ChildEnd end = InChild(dir_.path(), [&] { os.Exit(RunProcess(os)); });
     EXPECT_EQ(end.err, report);
-    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.status, StatusOf(Outcome::kFailure));
   }
 }
 
@@ -219,9 +225,26 @@ TEST_F(FaultPathTest, TheCreationStageEndsWithoutAllocating) {
   FaultingOs os(FaultingOs::Place::kLink, {"a.txt", "b.txt"});
   const ChildEnd end = InChild(dir_.path(), [&] { os.Exit(RunProcess(os)); });
   EXPECT_EQ(end.err, "quorvel: access violation (exception C0000005); no link was made\r\n");
-  EXPECT_EQ(end.status, 95);
+  EXPECT_EQ(end.status, StatusOf(Outcome::kCreationFailed));
   EXPECT_EQ(end.out,
             "org: " + Name("a.txt") + "\r\nnew: " + Name("b.txt") + "\r\n\r\ncreate... ng.\r\n");
+}
+
+TEST(ChildEndingTest, DiffersFromTheToolsStatusesAndWhatTheSanitizersExitWith) {
+  for (const OutcomeRow& row : kOutcomes) {
+    SCOPED_TRACE(row.name);
+    for (const int ending : {kAllocated, kNoSetUp, kRouteReturned}) EXPECT_NE(ending, row.status);
+  }
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* options = getenv(variable);
+    if (options == nullptr) continue;
+    std::cmatch exit_code;
+    if (!std::regex_search(options, exit_code, std::regex("(^|:)exitcode=([0-9]+)"))) continue;
+    SCOPED_TRACE(std::string(variable) + "=" + options);
+    for (const int ending : {kAllocated, kNoSetUp, kRouteReturned}) {
+      EXPECT_NE(ending, std::stoi(exit_code[2].str()));
+    }
+  }
 }
 
 // The check itself: an ending that allocates is caught.

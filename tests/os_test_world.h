@@ -40,6 +40,7 @@ class World {
 
 class FakeWorld : public World {
  public:
+  static constexpr char kName[] = "Fake";  // in the names of typed tests
   FakeWorld() { fake_.AddDirectory(base()); }
   Os& os() override { return fake_; }
   std::string base() override { return "C:\\base"; }
@@ -66,6 +67,7 @@ class FakeWorld : public World {
 
 class RealWorld : public World {
  public:
+  static constexpr char kName[] = "Real";  // in the names of typed tests
   RealWorld();
   ~RealWorld() override;
   RealWorld(const RealWorld&) = delete;

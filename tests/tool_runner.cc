@@ -59,7 +59,7 @@ void MakePipe(Descriptor& read_end, Descriptor& write_end) {
 // cannot get as far as running the command.
 struct SetupFailure {
   enum Step : int { kChdir, kStdin, kStdout, kStderr, kLimit, kExec } step;
-  int index;  // the cwd element, for kChdir
+  std::size_t index;  // the cwd element, for kChdir
   int error;
 };
 
@@ -201,14 +201,14 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   if (child < 0) Fail("fork");
   if (child == 0) {
     // Async-signal-safe calls only, from here to the exec.
-    const auto fail = [&](SetupFailure::Step step, int index) {
+    const auto fail = [&](SetupFailure::Step step, std::size_t index) {
       const SetupFailure failure{step, index, errno};
       if (write(setup_write.get(), &failure, sizeof failure) < 0) {
       }
       _exit(127);
     };
     for (std::size_t i = 0; i < options.cwd.size(); ++i) {
-      if (chdir(options.cwd[i].c_str()) != 0) fail(SetupFailure::kChdir, static_cast<int>(i));
+      if (chdir(options.cwd[i].c_str()) != 0) fail(SetupFailure::kChdir, i);
     }
     if (dup2(stdin_file.get(), STDIN_FILENO) < 0) fail(SetupFailure::kStdin, 0);
     switch (options.stdout_to) {

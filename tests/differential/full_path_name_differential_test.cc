@@ -1,5 +1,5 @@
 // The text-only full-name service against the real GetFullPathNameA: the
-// corpus is asked of Wine through the probe and of FullPathNameInto with the
+// corpus is asked of Wine through the probe and of FullNameIntoBuffer with the
 // same current directory and single-byte stepping. Every answer must be the
 // same, except the ones listed in kDifferences.
 //
@@ -198,7 +198,7 @@ class FullPathNameDifferentialTest : public testing::Test {
     char buffer[260];
     std::memset(buffer, '#', sizeof buffer);
     const uint32_t length =
-        FullPathNameInto(name, directory, CodePage(), buffer, sizeof buffer);
+        FullNameIntoBuffer(name, directory, CodePage(), buffer, sizeof buffer);
     if (length >= 1 && length <= 259) return {length, std::string(buffer, length)};
     return {length, ""};
   }

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "names/outcome.h"
 #include "tests/tool_runner.h"
 
 namespace quorvel::tests {
@@ -81,7 +82,7 @@ struct Case {
   // Exact bytes; unread for /dev/full and a closed descriptor. A limited
   // file holds the part of them that fits.
   std::string report;
-  int status = 0;
+  Outcome outcome = Outcome::kLinked;
   // Standard error, line by line, each ending in CR LF; nothing when empty.
   std::vector<std::string> error;
   // The one new name expected on disk, and the file it must be a link of.
@@ -105,12 +106,19 @@ std::string Report(const std::string& org, const std::string& new_link,
   return Lines({"org: " + org, "new: " + new_link, "", outcome});
 }
 
-const std::string kUsage =
-    Lines({"", "Create HardLink File.", " ex.>quorvel OrgLink [CreateLink]", "", "by mirelane"});
-const char kNotFound[] = "ng. OrgLink not Found.";
-const char kExists[] = "ng. NewLink Exists.";
-const char kCreated[] = "create... ok.";
-const char kRefused[] = "create... ng.";
+const std::string kUsage = Lines({std::string(ReportOf(Outcome::kUsage))});
+const std::string kNotFound(ReportOf(Outcome::kOrgLinkNotFound));
+const std::string kExists(ReportOf(Outcome::kNewLinkExists));
+const std::string kCreated(ReportOf(Outcome::kLinked));
+const std::string kRefused(ReportOf(Outcome::kLinkRefused));
+// The creation stage's line, ended by a failure inside it.
+const std::string kFailedStage =
+    std::string(kCreating) + std::string(ReportOf(Outcome::kCreationFailed));
+
+// The drive-mismatch line of the two drive parts.
+std::string Drives(const std::string& org, const std::string& new_link) {
+  return FillIn(ReportOf(Outcome::kDriveMismatch), org, new_link);
+}
 
 std::vector<std::string> TakenCandidates() {
   std::vector<std::string> files = {"file.txt"};
@@ -124,69 +132,69 @@ const std::vector<Case> kCases = {
      .files = {"a.txt"},
      .args = {},
      .report = kUsage,
-     .status = 1},
+     .outcome = Outcome::kUsage},
     {.name = "usage_with_an_empty_argument_only",
      .files = {"a.txt"},
      .args = {""},
      .report = kUsage,
-     .status = 1},
+     .outcome = Outcome::kUsage},
     // "/?" first asks for the usage, as of every Windows console tool;
     // anything else that looks like an option is a name.
     {.name = "usage_for_slash_question_mark",
      .files = {"a.txt"},
      .args = {"/?"},
      .report = kUsage,
-     .status = 1},
+     .outcome = Outcome::kUsage},
     {.name = "usage_for_slash_question_mark_before_a_name",
      .files = {"a.txt"},
      .args = {"/?", "a.txt"},
      .report = kUsage,
-     .status = 1},
+     .outcome = Outcome::kUsage},
     {.name = "slash_question_mark_with_more_is_a_name",
      .files = {"a.txt"},
      .args = {"/?x"},
      .report = Report(R"({W}\?x)", R"({W}\?x_HardLink1)", kNotFound),
-     .status = 2},
+     .outcome = Outcome::kOrgLinkNotFound},
     {.name = "dash_question_mark_is_a_name",
      .files = {"a.txt"},
      .args = {"-?"},
      .report = Report(R"({W}\-?)", R"({W}\-?_HardLink1)", kNotFound),
-     .status = 2},
+     .outcome = Outcome::kOrgLinkNotFound},
     {.name = "drive_mismatch",
      .files = {"a.txt"},
      .args = {"a.txt", R"({o}:\b.txt)"},
-     .report = Report(R"({W}\a.txt)", R"({o}:\b.txt)", R"("{D}:" != "{o}:")"),
-     .status = 4},
+     .report = Report(R"({W}\a.txt)", R"({o}:\b.txt)", Drives("{D}:", "{o}:")),
+     .outcome = Outcome::kDriveMismatch},
     {.name = "drive_mismatch_before_a_missing_org_link",
      .args = {R"({O}:\quorvel-e2e\a.txt)", "b.txt"},
-     .report = Report(R"({O}:\quorvel-e2e\a.txt)", R"({W}\b.txt)", R"("{O}:" != "{D}:")"),
-     .status = 4},
+     .report = Report(R"({O}:\quorvel-e2e\a.txt)", R"({W}\b.txt)", Drives("{O}:", "{D}:")),
+     .outcome = Outcome::kDriveMismatch},
     {.name = "org_link_missing",
      .files = {"a.txt"},
      .args = {"missing.txt"},
      .report = Report(R"({W}\missing.txt)", R"({W}\missing_HardLink1.txt)", kNotFound),
-     .status = 2},
+     .outcome = Outcome::kOrgLinkNotFound},
     {.name = "org_link_is_a_directory",
      .files = {"d/"},
      .args = {"d", "e"},
      .report = Report(R"({W}\d)", R"({W}\e)", kNotFound),
-     .status = 2},
+     .outcome = Outcome::kOrgLinkNotFound},
     {.name = "new_link_exists_as_a_file",
      .files = {"a.txt", "b.txt"},
      .args = {"a.txt", "b.txt"},
      .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kExists),
-     .status = 3},
+     .outcome = Outcome::kNewLinkExists},
     {.name = "new_link_exists_as_a_directory",
      .files = {"a.txt", "b/"},
      .args = {"a.txt", "b"},
      .report = Report(R"({W}\a.txt)", R"({W}\b)", kRefused),
-     .status = 99,
+     .outcome = Outcome::kLinkRefused,
      .error = {"quorvel: cannot create the link: {eexist}"}},
     {.name = "new_link_in_a_missing_directory_is_refused",
      .files = {"a.txt"},
      .args = {"a.txt", R"(nodir\b.txt)"},
      .report = Report(R"({W}\a.txt)", R"({W}\nodir\b.txt)", kRefused),
-     .status = 99,
+     .outcome = Outcome::kLinkRefused,
      .error = {"quorvel: cannot create the link: {enoent}"}},
     {.name = "created",
      .files = {"a.txt"},
@@ -236,7 +244,7 @@ const std::vector<Case> kCases = {
      .files = {"file.txt", "file_HardLink1.txt/"},
      .args = {"file.txt"},
      .report = Report(R"({W}\file.txt)", R"({W}\file_HardLink1.txt)", kRefused),
-     .status = 99,
+     .outcome = Outcome::kLinkRefused,
      .error = {"quorvel: cannot create the link: {eexist}"}},
 
     // --- Names with a drive part are used as typed.
@@ -262,7 +270,7 @@ const std::vector<Case> kCases = {
      .args = {R"({O}:\quorvel-e2e\a.txt)"},
      .report = Report(R"({O}:\quorvel-e2e\a.txt)", R"({O}:\quorvel-e2e\a_HardLink1.txt)",
                       kNotFound),
-     .status = 2},
+     .outcome = Outcome::kOrgLinkNotFound},
 
     // --- Relative names are made full.
     {.name = "relative_name_in_a_subdirectory",
@@ -301,7 +309,7 @@ const std::vector<Case> kCases = {
      .files = {"a.txt"},
      .args = {"{P}/a.txt"},
      .report = Report(R"({W}{p}\a.txt)", R"({W}{p}\a_HardLink1.txt)", kNotFound),
-     .status = 2},
+     .outcome = Outcome::kOrgLinkNotFound},
     {.name = "leading_slash_stays_under_the_current_directory",
      .files = {"sub/a.txt"},
      .args = {"/sub/a.txt"},
@@ -354,14 +362,14 @@ const std::vector<Case> kCases = {
      .args = {"missing.txt"},
      .out = Stdout::kRefusingFile,
      .report = "",
-     .status = 2,
+     .outcome = Outcome::kOrgLinkNotFound,
      .error = {"quorvel: the report is incomplete: I/O error {efbig}"}},
     {.name = "refusing_file_fails_the_creation_stage",
      .files = {"a.txt"},
      .args = {"a.txt"},
      .out = Stdout::kRefusingFile,
      .report = "",
-     .status = 95,
+     .outcome = Outcome::kCreationFailed,
      .error = {"quorvel: I/O error {efbig}; no link was made",
                "quorvel: the report is incomplete: I/O error {efbig}"}},
     // Natively the tool ignores SIGXFSZ itself before it writes to a file.
@@ -371,7 +379,7 @@ const std::vector<Case> kCases = {
      .out = Stdout::kRefusingFile,
      .signal_default = true,
      .report = "",
-     .status = 95,
+     .outcome = Outcome::kCreationFailed,
      .error = {"quorvel: I/O error {efbig}; no link was made",
                "quorvel: the report is incomplete: I/O error {efbig}"},
      .differs = {{"wine",
@@ -382,7 +390,7 @@ const std::vector<Case> kCases = {
      .args = {"{L}.txt"},
      .out = Stdout::kRefusingFile,
      .report = "",
-     .status = 1,
+     .outcome = Outcome::kFailure,
      .error = {"quorvel: I/O error {efbig}"}},
     // The name block fits in part: the write takes 50 bytes and the retry of
     // the rest fails, which fails the write.
@@ -391,8 +399,8 @@ const std::vector<Case> kCases = {
      .args = {"a.txt"},
      .out = Stdout::kLimitedFile,
      .limit = 50,
-     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", "create... ng."),
-     .status = 95,
+     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kFailedStage),
+     .outcome = Outcome::kCreationFailed,
      .error = {"quorvel: I/O error {efbig}; no link was made",
                "quorvel: the report is incomplete: I/O error {efbig}"}},
     // 82 bytes: the name block (72 in this layout) and "create... ", written
@@ -427,13 +435,13 @@ const std::vector<Case> kCases = {
      .files = {"a.txt"},
      .args = {"a.txt"},
      .out = Stdout::kDevFull,
-     .status = 1,
+     .outcome = Outcome::kFailure,
      .error = {"quorvel: I/O error {enospc}"}},
     {.name = "closed_stdout_fails_the_first_line",
      .files = {"a.txt"},
      .args = {"a.txt"},
      .out = Stdout::kClosed,
-     .status = 1,
+     .outcome = Outcome::kFailure,
      .error = {"quorvel: I/O error 105"},
      .differs = {{"wine",
                   "Wine reuses a closed descriptor 1 for its own files, so the program gets a "
@@ -559,7 +567,7 @@ TEST_P(E2eTest, Run) {
 
   const ToolRun run = Run(c);
 
-  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.status, StatusOf(c.outcome));
   if (c.out != Stdout::kDevFull && c.out != Stdout::kClosed) {
     std::string report = Expand(c.report);
     if (c.out == Stdout::kLimitedFile) report.resize(std::min(report.size(), c.limit));
@@ -580,6 +588,11 @@ TEST_P(E2eTest, Run) {
     EXPECT_EQ(found->second.inode, node.inode) << "replaced";
     EXPECT_EQ(found->second.content, node.content) << "changed";
     after.erase(found);
+  }
+  // A row expects the link its outcome leaves.
+  const LinkAfter link_after = OutcomeEntry(c.outcome).link;
+  if (link_after != LinkAfter::kTold) {
+    EXPECT_EQ(c.link != nullptr, link_after == LinkAfter::kMade) << "a row against its outcome";
   }
   if (c.link != nullptr) {
     const auto link = after.find(Key(c.link));
@@ -660,7 +673,9 @@ int WriteRows(const std::string& path) {
         << ", \"args\": " << Json(c.args) << ", \"out\": " << Json(StdoutName(c.out))
         << ", \"limit\": " << c.limit
         << ", \"signal_default\": " << (c.signal_default ? "true" : "false")
-        << ", \"report\": " << Json(c.report) << ", \"status\": " << c.status
+        << ", \"report\": " << Json(c.report)
+        << ", \"outcome\": " << Json(std::string(OutcomeEntry(c.outcome).name))
+        << ", \"status\": " << StatusOf(c.outcome)
         << ", \"error\": " << Json(c.error) << ", \"link\": " << Json(c.link)
         << ", \"link_of\": " << Json(c.link_of) << ", \"differs\": {";
     const char* comma = "";

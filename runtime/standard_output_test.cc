@@ -1,4 +1,4 @@
-#include "runtime/console_text_file.h"
+#include "runtime/standard_output.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 using Chunks = std::vector<std::string>;
 
 // The error code a test raises, or 0 when it raises nothing.
-uint32_t TestedError(ConsoleTextFile& out) {
+uint32_t TestedError(StandardOutput& out) {
   try {
     out.OutputTest();
   } catch (const EInOutError& error) {
@@ -23,7 +23,7 @@ uint32_t TestedError(ConsoleTextFile& out) {
   return 0;
 }
 
-TEST(ConsoleTextFileTest, WritesOutWhenTheBufferIsFull) {
+TEST(StandardOutputTest, WritesOutWhenTheBufferIsFull) {
   struct Row {
     std::size_t size;
     std::size_t written_at_once;  // what the write itself puts out
@@ -32,7 +32,7 @@ TEST(ConsoleTextFileTest, WritesOutWhenTheBufferIsFull) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.size);
     FakeOs os;
-    ConsoleTextFile out(os);
+    StandardOutput out(os);
     const std::string text(row.size, 'x');
     out.Write(text);
     EXPECT_EQ(os.stdout_bytes.size(), row.written_at_once);
@@ -42,7 +42,7 @@ TEST(ConsoleTextFileTest, WritesOutWhenTheBufferIsFull) {
   }
 }
 
-TEST(ConsoleTextFileTest, LineEndsWriteOutOnlyOnACharacterDevice) {
+TEST(StandardOutputTest, LineEndsWriteOutOnlyOnACharacterDevice) {
   const std::pair<FileType, Chunks> rows[] = {
       {FileType::kChar, {"org\r\n", "new\r\n"}},
       {FileType::kDisk, {"org\r\nnew\r\n"}},
@@ -52,7 +52,7 @@ TEST(ConsoleTextFileTest, LineEndsWriteOutOnlyOnACharacterDevice) {
     SCOPED_TRACE(static_cast<int>(type));
     FakeOs os;
     os.stdout_type = type;
-    ConsoleTextFile out(os);
+    StandardOutput out(os);
     WriteReportLine(out, "org");
     WriteReportLine(out, "new");
     out.WriteOutAtShutdown();
@@ -60,9 +60,9 @@ TEST(ConsoleTextFileTest, LineEndsWriteOutOnlyOnACharacterDevice) {
   }
 }
 
-TEST(ConsoleTextFileTest, TheTypeIsAskedOnceAtTheFirstWrite) {
+TEST(StandardOutputTest, TheTypeIsAskedOnceAtTheFirstWrite) {
   FakeOs os;
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   EXPECT_TRUE(os.log.empty());
   out.Write("a");
   out.Write("b");
@@ -70,10 +70,10 @@ TEST(ConsoleTextFileTest, TheTypeIsAskedOnceAtTheFirstWrite) {
   EXPECT_EQ(os.log, std::vector<std::string>{"type 1"});
 }
 
-TEST(ConsoleTextFileTest, AFailedWriteOutLosesItsBufferAndTheRestOfItsWrite) {
+TEST(StandardOutputTest, AFailedWriteOutLosesItsBufferAndTheRestOfItsWrite) {
   FakeOs os;
   os.stdout_writes = {false};
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write(std::string(100, 'a'));
   out.Write(std::string(100, 'b'));  // fills at 128, fails, drops the 72 b's left
   EXPECT_EQ(out.buffered(), 0u);
@@ -85,10 +85,10 @@ TEST(ConsoleTextFileTest, AFailedWriteOutLosesItsBufferAndTheRestOfItsWrite) {
   EXPECT_EQ(TestedError(out), 112u);
 }
 
-TEST(ConsoleTextFileTest, OneRecordThatALaterErrorReplacesAndATestClears) {
+TEST(StandardOutputTest, OneRecordThatALaterErrorReplacesAndATestClears) {
   FakeOs os;
   os.stdout_writes = {false, false};
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write("first");
   os.write_error = 31;
   out.Flush();
@@ -100,11 +100,11 @@ TEST(ConsoleTextFileTest, OneRecordThatALaterErrorReplacesAndATestClears) {
   EXPECT_EQ(out.recorded_error(), 0u);
 }
 
-TEST(ConsoleTextFileTest, WriteReportLineRaisesAfterTheLineEnd) {
+TEST(StandardOutputTest, WriteReportLineRaisesAfterTheLineEnd) {
   FakeOs os;
   os.stdout_type = FileType::kChar;
   os.stdout_writes = {false};
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   try {
     WriteReportLine(out, "ok.");
     FAIL() << "no failure raised";
@@ -114,7 +114,7 @@ TEST(ConsoleTextFileTest, WriteReportLineRaisesAfterTheLineEnd) {
   EXPECT_EQ(os.stdout_chunks, Chunks{"ok.\r\n"});
 }
 
-TEST(ConsoleTextFileTest, AFailedOpeningRecords105AndStoresNothing) {
+TEST(StandardOutputTest, AFailedOpeningRecords105AndStoresNothing) {
   struct Row {
     const char* what;
     std::optional<Handle> handle;
@@ -130,7 +130,7 @@ TEST(ConsoleTextFileTest, AFailedOpeningRecords105AndStoresNothing) {
     FakeOs os;
     os.stdout_handle = row.handle;
     os.stdout_type = row.type;
-    ConsoleTextFile out(os);
+    StandardOutput out(os);
     out.Write("org: x");
     EXPECT_EQ(TestedError(out), 105u);
     out.WriteLineEnd();  // opening is not tried again
@@ -143,10 +143,10 @@ TEST(ConsoleTextFileTest, AFailedOpeningRecords105AndStoresNothing) {
   }
 }
 
-TEST(ConsoleTextFileTest, TheShutDownWriteOutRecordsButRaisesNothing) {
+TEST(StandardOutputTest, TheShutDownWriteOutRecordsButRaisesNothing) {
   FakeOs os;
   os.stdout_writes = {false};
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write("ng. OrgLink not Found.\r\n");
   EXPECT_NO_THROW(out.WriteOutAtShutdown());
   EXPECT_EQ(os.stdout_chunks.size(), 1u);
@@ -165,19 +165,19 @@ class NothingWrittenOs : public FakeOs {
   int calls = 0;
 };
 
-TEST(ConsoleTextFileTest, AWriteOfNothingIsAFailure) {
+TEST(StandardOutputTest, AWriteOfNothingIsAFailure) {
   NothingWrittenOs os;
-  EXPECT_EQ(WriteAll(os, FakeOs::kStdout, "abc"), ConsoleTextFile::kNothingWritten);
+  EXPECT_EQ(WriteAll(os, FakeOs::kStdout, "abc"), StandardOutput::kNothingWritten);
   EXPECT_EQ(os.calls, 1);
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write("x");
   out.Flush();
-  EXPECT_EQ(TestedError(out), ConsoleTextFile::kNothingWritten);
+  EXPECT_EQ(TestedError(out), StandardOutput::kNothingWritten);
 }
 
 // On a console every write-out is shown through WriteToConsole, and never
 // with half a character: what the buffer's end cuts waits for the next one.
-TEST(ConsoleTextFileTest, AConsoleIsShownWholeCharacters) {
+TEST(StandardOutputTest, AConsoleIsShownWholeCharacters) {
   const std::string x127(127, 'x'), x128(128, 'x');
   CodePageReport utf8;
   utf8.utf8 = true;
@@ -219,7 +219,7 @@ TEST(ConsoleTextFileTest, AConsoleIsShownWholeCharacters) {
     os.stdout_type = FileType::kChar;
     os.stdout_console = true;
     os.code_page = row.page;
-    ConsoleTextFile out(os);
+    StandardOutput out(os);
     const std::size_t line_end = row.text.rfind("\r\n");
     if (line_end == std::string::npos) {
       out.Write(row.text);
@@ -229,11 +229,11 @@ TEST(ConsoleTextFileTest, AConsoleIsShownWholeCharacters) {
     }
     EXPECT_EQ(out.WriteOutAtShutdown(), 0u);
     EXPECT_EQ(os.console_chunks, row.shown);
-    EXPECT_EQ(os.stdout_bytes, row.text);  // the bytes themselves are today's
+    EXPECT_EQ(os.stdout_bytes, row.text);  // the bytes themselves unchanged
   }
 }
 
-TEST(ConsoleTextFileTest, OnlyAConsoleIsWrittenThroughTheConsole) {
+TEST(StandardOutputTest, OnlyAConsoleIsWrittenThroughTheConsole) {
   // A file, a pipe, and a character device that is no console (NUL, a
   // full device): the bytes as they are, cut where the buffer ends.
   const std::string text = std::string(127, 'x') + "\xCE\xA9\r\n";
@@ -242,7 +242,7 @@ TEST(ConsoleTextFileTest, OnlyAConsoleIsWrittenThroughTheConsole) {
     FakeOs os;
     os.stdout_type = type;
     os.code_page.utf8 = true;
-    ConsoleTextFile out(os);
+    StandardOutput out(os);
     out.Write(text);
     out.WriteLineEnd();
     out.Flush();
@@ -252,13 +252,13 @@ TEST(ConsoleTextFileTest, OnlyAConsoleIsWrittenThroughTheConsole) {
   }
 }
 
-TEST(ConsoleTextFileTest, AFailedConsoleWriteIsRecordedAndLosesWhatWasHeld) {
+TEST(StandardOutputTest, AFailedConsoleWriteIsRecordedAndLosesWhatWasHeld) {
   FakeOs os;
   os.stdout_type = FileType::kChar;
   os.stdout_console = true;
   os.code_page.utf8 = true;
   os.stdout_writes = {false};
-  ConsoleTextFile out(os);
+  StandardOutput out(os);
   out.Write(std::string(127, 'x') + "\xCE");  // the write-out of 127 fails, Ω's first byte held
   EXPECT_EQ(TestedError(out), 112u);
   out.Write("\xA9\r\n");

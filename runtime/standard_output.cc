@@ -1,4 +1,4 @@
-#include "runtime/console_text_file.h"
+#include "runtime/standard_output.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-bool ConsoleTextFile::EnsureOpen() {
+bool StandardOutput::EnsureOpen() {
   if (state_ == State::kUnopened) {
     state_ = State::kFailed;
     const std::optional<Handle> handle = os_.StdHandle(StdStream::kOutput);
@@ -30,7 +30,7 @@ bool ConsoleTextFile::EnsureOpen() {
   return false;
 }
 
-bool ConsoleTextFile::WriteOut(bool last) {
+bool StandardOutput::WriteOut(bool last) {
   if (state_ != State::kOpen || (used_ == 0 && (held_size_ == 0 || !last))) return true;
   const uint32_t error =
       console_ ? ShowOnConsole(last) : WriteAll(os_, handle_, std::string_view(buffer_, used_));
@@ -39,7 +39,10 @@ bool ConsoleTextFile::WriteOut(bool last) {
   return error == 0;
 }
 
-uint32_t ConsoleTextFile::ShowOnConsole(bool last) {
+uint32_t StandardOutput::ShowOnConsole(bool last) {
+  // One write-out is one console write: all that is held and buffered.
+  static_assert(kLongestTail + kBufferSize <= Os::kConsoleTextLimit,
+                "a console write-out must fit Os::WriteToConsole");
   char text[kLongestTail + kBufferSize];
   std::memcpy(text, held_, held_size_);
   std::memcpy(text + held_size_, buffer_, used_);
@@ -57,7 +60,7 @@ uint32_t ConsoleTextFile::ShowOnConsole(bool last) {
   return answer.written == 0 ? kNothingWritten : 0;
 }
 
-void ConsoleTextFile::Write(std::string_view text) {
+void StandardOutput::Write(std::string_view text) {
   if (!EnsureOpen()) return;
   while (!text.empty()) {
     const std::size_t take = std::min(text.size(), kBufferSize - used_);
@@ -68,26 +71,26 @@ void ConsoleTextFile::Write(std::string_view text) {
   }
 }
 
-void ConsoleTextFile::WriteLineEnd() {
+void StandardOutput::WriteLineEnd() {
   Write("\r\n");
   if (state_ == State::kOpen && char_device_) WriteOut();
 }
 
-void ConsoleTextFile::Flush() { WriteOut(); }
+void StandardOutput::Flush() { WriteOut(); }
 
-uint32_t ConsoleTextFile::TakeError() {
+uint32_t StandardOutput::TakeError() {
   const uint32_t code = error_;
   error_ = 0;
   return code;
 }
 
-void ConsoleTextFile::OutputTest() {
+void StandardOutput::OutputTest() {
   if (const uint32_t code = TakeError()) throw EInOutError(code);
 }
 
-uint32_t ConsoleTextFile::WriteOutAtShutdown() { return WriteOut(true) ? 0 : error_; }
+uint32_t StandardOutput::WriteOutAtShutdown() { return WriteOut(true) ? 0 : error_; }
 
-void WriteReportLine(ConsoleTextFile& out, std::string_view text) {
+void WriteReportLine(StandardOutput& out, std::string_view text) {
   out.Write(text);
   out.WriteLineEnd();
   out.OutputTest();
@@ -99,7 +102,7 @@ uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes) {
   while (!bytes.empty()) {
     const WriteAnswer answer = os.Write(handle, bytes);
     if (answer.error != 0) return answer.error;
-    if (answer.written == 0) return ConsoleTextFile::kNothingWritten;
+    if (answer.written == 0) return StandardOutput::kNothingWritten;
     bytes.remove_prefix(std::min(answer.written, bytes.size()));
   }
   return 0;

@@ -1,5 +1,6 @@
-// The buffered text file behind standard output, over the raw services of Os
-// (the run-time floor: it includes platform/ and names/ below it).
+// Standard output, buffered, whatever it is (a file, a pipe, a console or
+// another character device), over the raw services of Os (the run-time
+// floor: it includes platform/ and names/ below it).
 //
 // - Opened at the first write, on StdHandle(kOutput). Opening fails for no
 //   handle, or for a handle of unknown type, which is then closed.
@@ -22,8 +23,8 @@
 //   buffer's end cuts is held back, carried over to the next write-out and
 //   shown whole; the shut-down's write-out shows whatever is held. Files,
 //   pipes and other character devices get the bytes as they are.
-#ifndef QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
-#define QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
+#ifndef QUORVEL_RUNTIME_STANDARD_OUTPUT_H_
+#define QUORVEL_RUNTIME_STANDARD_OUTPUT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@
 
 namespace quorvel {
 
-class ConsoleTextFile {
+class StandardOutput {
  public:
   static constexpr std::size_t kBufferSize = 128;
   static constexpr uint32_t kNotOpenForOutput = 105;
@@ -42,9 +43,9 @@ class ConsoleTextFile {
   // as (ERROR_WRITE_FAULT): another call would do no better.
   static constexpr uint32_t kNothingWritten = 29;
 
-  explicit ConsoleTextFile(Os& os) : os_(os) {}
-  ConsoleTextFile(const ConsoleTextFile&) = delete;
-  ConsoleTextFile& operator=(const ConsoleTextFile&) = delete;
+  explicit StandardOutput(Os& os) : os_(os) {}
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
 
   void Write(std::string_view text);
   // CR LF.
@@ -79,7 +80,7 @@ class ConsoleTextFile {
   bool char_device_ = false;
   bool console_ = false;
   CodePage page_;  // on a console, the code page it is shown in
-  static constexpr std::size_t kLongestTail = 3;  // of a 4-byte UTF-8 character
+  static constexpr std::size_t kLongestTail = CodePage::kLongestIncompleteTail;
   char held_[kLongestTail];
   std::size_t held_size_ = 0;
   uint32_t error_ = 0;
@@ -88,14 +89,14 @@ class ConsoleTextFile {
 };
 
 // One report line: the text, CR LF, then one output test.
-void WriteReportLine(ConsoleTextFile& out, std::string_view text);
+void WriteReportLine(StandardOutput& out, std::string_view text);
 
 // Writes every byte with as many Os::Write calls as it takes: 0, or the
 // system's error code of the call that failed, after which nothing more is
 // written. A call that answers no error and no byte is a failure all the
-// same (ConsoleTextFile::kNothingWritten), not a reason to call again.
+// same (StandardOutput::kNothingWritten), not a reason to call again.
 uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes);
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_RUNTIME_CONSOLE_TEXT_FILE_H_
+#endif  // QUORVEL_RUNTIME_STANDARD_OUTPUT_H_
