@@ -19,6 +19,7 @@
 
 #include "platform/os.h"
 #include "tests/os_test_world.h"
+#include "tests/tool_runner.h"
 
 namespace quorvel {
 namespace {
@@ -31,8 +32,7 @@ class PosixOsTest : public ::testing::Test {
 TEST_F(PosixOsTest, TheCurrentDirectoryReadsAsDriveZ) {
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  std::string expected = "Z:" + std::string(cwd);
-  for (char& c : expected) c = c == '/' ? '\\' : c;
+  const std::string expected = tests::WindowsName(cwd);
   if (expected.size() < 261) {
     EXPECT_EQ(os_.CurrentDirectory(), expected);
   } else {

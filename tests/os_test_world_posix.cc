@@ -2,6 +2,8 @@
 // /tmp, named to the layer as Wine would name it (drive Z:).
 #include "tests/os_test_world.h"
 
+#include "tests/tool_runner.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -28,11 +30,7 @@ RealWorld::~RealWorld() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string RealWorld::base() {
-  std::string name = "Z:" + dir_;
-  for (char& c : name) c = c == '/' ? '\\' : c;
-  return name;
-}
+std::string RealWorld::base() { return tests::WindowsName(dir_); }
 
 void RealWorld::MakeFile(const std::string& leaf, const std::string& content) {
   std::ofstream(dir_ + "/" + leaf, std::ios::binary) << content;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -366,6 +367,11 @@ std::string WindowsName(const std::string& posix_path) {
   std::string name = "Z:" + posix_path;
   std::replace(name.begin(), name.end(), '/', '\\');
   return name;
+}
+
+std::string WithoutWineAnnouncement(const std::string& error) {
+  static const std::regex announcement("(^|\n)wine: Unhandled [^\n]*\n");
+  return std::regex_replace(error, announcement, "$1");
 }
 
 std::string ReadFile(const std::string& path) {

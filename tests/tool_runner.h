@@ -112,8 +112,17 @@ class TempDirectory {
   bool keep_ = false;
 };
 
-// The name the tool gives a POSIX path: "/tmp/x" => "Z:\tmp\x".
+// What the C++ suites know of Wine's ways, in one place (the Python suites'
+// is tests/wine_ways.py, the shell's tests/wine-ways.sh):
+//
+// The name Wine gives a POSIX path, the root being drive Z:, as the native
+// build names it too: "/tmp/x" => "Z:\tmp\x".
 std::string WindowsName(const std::string& posix_path);
+// Standard error without what Wine's UnhandledExceptionFilter announces on
+// it ("wine: Unhandled page fault ...", "wine: Unhandled exception 0x...,
+// starting debugger..."), whatever WINEDEBUG says; Windows writes nothing
+// there:  "wine: Unhandled ...\nquorvel: x\r\n" => "quorvel: x\r\n"
+std::string WithoutWineAnnouncement(const std::string& error);
 
 // A file's bytes; "<missing>" when it cannot be opened.
 std::string ReadFile(const std::string& path);

@@ -34,7 +34,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -548,13 +547,9 @@ class E2eTest : public ::testing::TestWithParam<Case> {
   std::vector<std::pair<std::string, std::string>> places_;
 };
 
-// Standard error as the program wrote it. Wine's UnhandledExceptionFilter
-// announces, on the Unix standard error and whatever WINEDEBUG says, the
-// debugger it tries to start; Windows writes nothing there.
-std::string ProgramError(std::string error) {
-  if (Platform() != "wine") return error;
-  static const std::regex announcement("(^|\n)wine: Unhandled exception [^\n]*\n");
-  return std::regex_replace(error, announcement, "$1");
+// Standard error as the program wrote it.
+std::string ProgramError(const std::string& error) {
+  return Platform() == "wine" ? WithoutWineAnnouncement(error) : error;
 }
 
 TEST_P(E2eTest, Run) {
