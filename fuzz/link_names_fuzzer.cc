@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // A current directory as the system gives one: full, and without a
   // trailing backslash unless it is a root.
-  const std::size_t cwd_padding = in.Byte() + (cwd_over_256 ? 200 : 0);
+  const std::size_t cwd_padding = in.Byte() + (cwd_over_256 ? 200u : 0u);
   std::string cwd_text = in.Text(48);
   cwd_text.resize(std::strlen(cwd_text.c_str()));  // the system answers a C string
   const std::string root = share ? "\\\\srv\\share\\" : "C:\\";
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (cwd.size() > 3 && cwd.back() == '\\') cwd.pop_back();
 
-  const std::size_t argument_padding = in.Byte() + (argument_over_256 ? 200 : 0);
+  const std::size_t argument_padding = in.Byte() + (argument_over_256 ? 200u : 0u);
   std::string argument = in.Text(64);
   argument.resize(std::strlen(argument.c_str()));  // so is an argument
   argument.append(argument_padding, 'a');
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   FuzzOs os(double_byte, bounds);
   os.every_name_taken = all_taken;
-  os.query_limit = all_taken ? 8 : taken + 1;
+  os.query_limit = all_taken ? 8 : static_cast<std::size_t>(taken) + 1;
   os.cwd = cwd;
   os.cwd_fails = cwd_fails;
 

@@ -27,8 +27,8 @@ Chars ToChars(std::string_view text, const CodePage& page) {
     const char* after = page.Next(p);
     if (after <= p || after > end) after = p + 1;
     if (after - p == 2) {
-      chars.push_back(kDouble | static_cast<unsigned char>(p[0]) << 8 |
-                      static_cast<unsigned char>(p[1]));
+      chars.push_back(kDouble | Char{static_cast<unsigned char>(p[0])} << 8 |
+                      Char{static_cast<unsigned char>(p[1])});
     } else {
       const Char c = static_cast<unsigned char>(*p);
       chars.push_back(c == '/' ? Char{'\\'} : c);

@@ -2,10 +2,7 @@
 # release packages (CPack). Included at the end of the top
 # CMakeLists.txt; packaging/release.sh drives it.
 
-# The Debian package's Maintainer, "Name <address>": whoever publishes the
-# .deb sets it. Without it the field names the authors, which has no
-# address (lintian: malformed-contact), and release.sh warns.
-set(QUORVEL_MAINTAINER "" CACHE STRING "The .deb's maintainer, \"Name <address>\"")
+# The Debian package's Maintainer is QUORVEL_MAINTAINER (cmake/options.cmake).
 
 # The release's time, for the man page and the Debian changelog: the
 # SOURCE_DATE_EPOCH that release.sh takes from the last commit, else the

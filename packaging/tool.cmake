@@ -40,7 +40,6 @@ endforeach()
 
 # The edition this tree packages: its preset names it; else the first of
 # its kind and processor.
-set(QUORVEL_EDITION "" CACHE STRING "The edition this tree packages (packaging/editions.cmake)")
 if(QUORVEL_EDITION STREQUAL "")
   list(GET quorvel_own_editions 0 quorvel_edition)
 elseif(QUORVEL_EDITION IN_LIST quorvel_own_editions)

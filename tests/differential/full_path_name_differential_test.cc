@@ -41,7 +41,8 @@ struct Answer {
 // C-style escapes for everything that is not printable ASCII.
 std::string Shown(std::string_view text) {
   std::string shown;
-  for (unsigned char c : text) {
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c < 0x7F) {
       shown += static_cast<char>(c);
     } else {

@@ -602,8 +602,8 @@ TEST_P(E2eTest, Run) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& row) {
+                           return std::string(row.param.name);
                          });
 
 // --- The table as JSON, for rows.py.

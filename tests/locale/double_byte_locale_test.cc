@@ -141,8 +141,8 @@ TEST_P(DoubleByteLocaleTest, ANameWithTrailBytes5CGetsTheNextFreeDefaultName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charmaps, DoubleByteLocaleTest, ::testing::ValuesIn(kLocales),
-                         [](const ::testing::TestParamInfo<DoubleByteLocale>& info) {
-                           std::string name = info.param.charmap;
+                         [](const ::testing::TestParamInfo<DoubleByteLocale>& row) {
+                           std::string name = row.param.charmap;
                            for (char& c : name) c = c == '-' ? '_' : c;
                            return name;
                          });
