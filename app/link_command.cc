@@ -119,8 +119,9 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   if (link.ok()) return StatusOf(Outcome::kLinked);
   constexpr std::string_view kCannotCreate = "cannot create the link: ";
   constexpr std::string_view kLongestCode = " (error 4294967295)";
-  static_assert(kCannotCreate.size() + Os::kErrorTextLimit + kLongestCode.size() <= ErrorLine::kRoom,
-                "the system's whole reason must fit its line");
+  static_assert(
+      kCannotCreate.size() + Os::kErrorTextLimit + kLongestCode.size() <= ErrorLine::kRoom,
+      "the system's whole reason must fit its line");
   ErrorLine line;
   line.Append(kCannotCreate);
   const std::string reason = os.ErrorText(link.error);

@@ -70,6 +70,7 @@ TEST_F(LinkCommandTest, EveryOutcomeHasItsReportStatusAndLink) {
     std::string report;
     Outcome outcome;
   };
+  // clang-format off
   const Row rows[] = {
       {"no argument", {}, kUsage, Outcome::kUsage},
       {"/? asks for the usage", {"/?"}, kUsage, Outcome::kUsage},
@@ -108,6 +109,7 @@ TEST_F(LinkCommandTest, EveryOutcomeHasItsReportStatusAndLink) {
       {"same drive, case ignored", {"C:\\work\\a.txt", "c:\\work\\e.txt"},
        Block("C:\\work\\a.txt", "c:\\work\\e.txt") + created, Outcome::kLinked},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Work fresh;
@@ -141,6 +143,7 @@ TEST_F(LinkCommandTest, TextsTheCodePageCannotHoldAreToldOnce) {
     std::vector<std::string> arguments;
     std::string report, stderr_bytes;
   };
+  // clang-format off
   const Row rows[] = {
       {"nothing replaced", {}, false, {"?.txt"}, report, ""},
       {"the command line", {SystemText::kCommandLine}, false, {"?.txt"}, report,
@@ -159,6 +162,7 @@ TEST_F(LinkCommandTest, TextsTheCodePageCannotHoldAreToldOnce) {
       {"before the usage", {SystemText::kCommandLine}, false, {"/?"}, kUsage,
        "quorvel: the command line" + ansi},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Work work;
@@ -220,6 +224,7 @@ TEST_F(LinkCommandTest, AnOperatingSystemExceptionEndsTheRunWhereItIsRaised) {
     std::string stdout_bytes, stderr_bytes;
     Outcome outcome;
   };
+  // clang-format off
   const Row rows[] = {
       {"while linking", true, FileType::kDisk, {}, names + kFailedStage,
        "quorvel: access violation (exception C0000005); no link was made\r\n",
@@ -231,6 +236,7 @@ TEST_F(LinkCommandTest, AnOperatingSystemExceptionEndsTheRunWhereItIsRaised) {
       {"while resolving a name", false, FileType::kDisk, {}, "",
        "quorvel: access violation (exception C0000005)\r\n", Outcome::kFailure},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Work work;
@@ -335,7 +341,8 @@ TEST_F(RefusingFileTest, ALongNameBlockFailsBeforeTheCreationStage) {
   EXPECT_EQ(Run({org, "c.txt"}), StatusOf(Outcome::kFailure));
   EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112\r\n");
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
-  for (const std::string& chunk : os_.stdout_chunks) EXPECT_EQ(chunk.find("create"), std::string::npos);
+  for (const std::string& chunk : os_.stdout_chunks)
+    EXPECT_EQ(chunk.find("create"), std::string::npos);
 }
 
 TEST_F(LinkCommandTest, WithoutStandardOutputTheReportGoesToStandardError) {

@@ -36,6 +36,7 @@ TEST_F(LinkNamesTest, RelativeArgumentsAreJoinedToTheCurrentDirectory) {
     const char* argument;
     const char* joined;
   };
+  // clang-format off
   const Row rows[] = {
       {"C:\\work", "a.txt", "C:\\work\\a.txt"},
       {"C:\\", "a.txt", "C:\\a.txt"},
@@ -44,6 +45,7 @@ TEST_F(LinkNamesTest, RelativeArgumentsAreJoinedToTheCurrentDirectory) {
       {"C:\\work", "sub/a.txt", "C:\\work\\sub/a.txt"},
       {"C:\\work", "..\\a.txt", "C:\\work\\..\\a.txt"},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.cwd) + " + " + row.argument);
     EXPECT_EQ(JoinedText(row.cwd, row.argument), row.joined);
@@ -51,7 +53,8 @@ TEST_F(LinkNamesTest, RelativeArgumentsAreJoinedToTheCurrentDirectory) {
 }
 
 TEST_F(LinkNamesTest, ArgumentsWithADrivePartStayAsTyped) {
-  for (const char* argument : {"C:\\dir\\..\\f.txt", "C:b.txt", "\\\\srv\\share\\x", "1:x", "\\\\"}) {
+  for (const char* argument :
+       {"C:\\dir\\..\\f.txt", "C:b.txt", "\\\\srv\\share\\x", "1:x", "\\\\"}) {
     SCOPED_TRACE(argument);
     FakeOs os;
     EXPECT_EQ(ResolveArgument(os, argument, kSingleByte), argument);
@@ -74,12 +77,14 @@ TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryHasNoAnswer) {
     bool full_name_fails;
     std::vector<std::string> log;
   };
+  // clang-format off
   const Row rows[] = {
       {"current directory fails", true, "C:\\work", false, {"cwd"}},
       // The fake holds to the limits as the layers do: 260 bytes are read, 261 are not.
       {"current directory of 261 bytes", false, "C:\\" + std::string(258, 'd'), false, {"cwd"}},
       {"no full name", false, "C:\\work", true, {"cwd", "full C:\\work\\a.txt"}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FakeOs os;
@@ -92,7 +97,7 @@ TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryHasNoAnswer) {
     EXPECT_EQ(os.log, row.log);
   }
   FakeOs at_limit;
-  at_limit.cwd = "C:\\" + std::string(257, 'd');  // 260 bytes
+  at_limit.cwd = "C:\\" + std::string(257, 'd');               // 260 bytes
   EXPECT_EQ(ResolveArgument(at_limit, "a", kSingleByte), "");  // a full name past 259
   EXPECT_EQ(at_limit.log.size(), 2u);
 }
@@ -127,12 +132,14 @@ TEST_F(LinkNamesTest, DefaultNamesForEachNameShape) {
 TEST_F(LinkNamesTest, DefaultNameSkipsTakenFilesButNotDirectories) {
   FakeOs os;
   for (int n = 1; n <= 9; ++n) os.AddFile("C:\\dir\\file_HardLink" + std::to_string(n) + ".txt");
-  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\dir\\file.txt", kSingleByte), "C:\\dir\\file_HardLink10.txt");
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\dir\\file.txt", kSingleByte),
+            "C:\\dir\\file_HardLink10.txt");
   EXPECT_EQ(os.lookups.size(), 10u);
 
   FakeOs with_directory;
   with_directory.AddDirectory("C:\\dir\\file_HardLink1.txt");
-  EXPECT_EQ(MakeDefaultLinkName(with_directory, "C:\\dir\\file.txt", kSingleByte), "C:\\dir\\file_HardLink1.txt");
+  EXPECT_EQ(MakeDefaultLinkName(with_directory, "C:\\dir\\file.txt", kSingleByte),
+            "C:\\dir\\file_HardLink1.txt");
 }
 
 TEST_F(LinkNamesTest, DefaultNameKeepsDoubleByteNamesWhole) {
@@ -158,7 +165,8 @@ class EveryNameTakenOs : public FakeOs {
 
 TEST_F(LinkNamesTest, DefaultNameStopsAtTheCounterLimit) {
   EveryNameTakenOs os;
-  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\a.txt", kSingleByte, 2147483645), "C:\\a_HardLink2147483647.txt");
+  EXPECT_EQ(MakeDefaultLinkName(os, "C:\\a.txt", kSingleByte, 2147483645),
+            "C:\\a_HardLink2147483647.txt");
   EXPECT_EQ(os.queried, (std::vector<std::string>{"C:\\a_HardLink2147483645.txt",
                                                   "C:\\a_HardLink2147483646.txt",
                                                   "C:\\a_HardLink2147483647.txt"}));

@@ -74,6 +74,7 @@ std::string BackslashRun(std::size_t length) {
   return std::string(head, 'a') + std::string(length - head, '\\');
 }
 
+// clang-format off
 const NameShape kShapes[] = {
     {"single/typical", Page::kSingleByte, Typical},
     {"single/no_delimiter", Page::kSingleByte, NoDelimiter},
@@ -82,6 +83,7 @@ const NameShape kShapes[] = {
     {"cp932/lead_run", Page::kCp932, LeadRun},
     {"lead_backslash/backslash_run", Page::kLeadBackslash, BackslashRun},
 };
+// clang-format on
 
 constexpr std::size_t kLengths[] = {64, 128, 259};
 
@@ -109,13 +111,12 @@ void RegisterAll() {
       const std::string suffix = std::string(shape.label) + "/" + std::to_string(length);
       const CodePage page = Make(shape.page);
 
-      benchmark::RegisterBenchmark(("RightmostDelimiter/" + suffix).c_str(),
-                                   [name, page](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                       benchmark::DoNotOptimize(
-                                           RightmostDelimiter(kExtensionDelimiters, name, page));
-                                     }
-                                   });
+      benchmark::RegisterBenchmark(
+          ("RightmostDelimiter/" + suffix).c_str(), [name, page](benchmark::State& state) {
+            for (auto _ : state) {
+              benchmark::DoNotOptimize(RightmostDelimiter(kExtensionDelimiters, name, page));
+            }
+          });
       benchmark::RegisterBenchmark(("DirectoryPart/" + suffix).c_str(),
                                    [name, page](benchmark::State& state) {
                                      for (auto _ : state) {
@@ -124,25 +125,25 @@ void RegisterAll() {
                                    });
       // The whole derivation with the first candidate free: the pieces are
       // cut from the name once and one candidate is built.
-      benchmark::RegisterBenchmark(("DefaultLinkName/" + suffix).c_str(),
-                                   [name, page](benchmark::State& state) {
-                                     TakenCandidates os(0);
-                                     for (auto _ : state) {
-                                       os.NewSearch();
-                                       benchmark::DoNotOptimize(MakeDefaultLinkName(os, name, page));
-                                     }
-                                   });
+      benchmark::RegisterBenchmark(
+          ("DefaultLinkName/" + suffix).c_str(), [name, page](benchmark::State& state) {
+            TakenCandidates os(0);
+            for (auto _ : state) {
+              os.NewSearch();
+              benchmark::DoNotOptimize(MakeDefaultLinkName(os, name, page));
+            }
+          });
       // 1,000 taken candidates: the cost of each further candidate, which
       // rebuilds only the digits and the extension.
-      benchmark::RegisterBenchmark(("DefaultLinkName1000Taken/" + suffix).c_str(),
-                                   [name, page](benchmark::State& state) {
-                                     TakenCandidates os(1000);
-                                     for (auto _ : state) {
-                                       os.NewSearch();
-                                       benchmark::DoNotOptimize(MakeDefaultLinkName(os, name, page));
-                                     }
-                                     state.counters["candidates"] = 1001;
-                                   });
+      benchmark::RegisterBenchmark(
+          ("DefaultLinkName1000Taken/" + suffix).c_str(), [name, page](benchmark::State& state) {
+            TakenCandidates os(1000);
+            for (auto _ : state) {
+              os.NewSearch();
+              benchmark::DoNotOptimize(MakeDefaultLinkName(os, name, page));
+            }
+            state.counters["candidates"] = 1001;
+          });
     }
   }
 }

@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (forwards_comparable) {
     // Each test looks back over its run of lead values: keep long names cheap.
     const std::size_t from = name.size() > 600 ? name.size() - 300 : 1;
-    for (std::size_t p = from; p <= name.size(); ++p) FUZZ_CHECK(IsTrailByte(name, p, page) == trail[p]);
+    for (std::size_t p = from; p <= name.size(); ++p)
+      FUZZ_CHECK(IsTrailByte(name, p, page) == trail[p]);
   }
   // CharNextA's stepping agrees with the same reading up to the first zero.
   if (forwards_comparable) {
@@ -143,12 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(stem + extension == name);
   FUZZ_CHECK(extension.empty() || extension.front() == '.');
   bool delimiter_is_lead = false;
-  for (char d : kExtensionDelimiters) delimiter_is_lead |= page.IsLeadByte(static_cast<unsigned char>(d));
+  for (char d : kExtensionDelimiters)
+    delimiter_is_lead |= page.IsLeadByte(static_cast<unsigned char>(d));
   if (!(page.double_byte() && delimiter_is_lead)) FUZZ_CHECK(extension.size() <= name_part.size());
 
   const std::string drive = DrivePart(name);
   FUZZ_CHECK(fuzz::StartsWith(name, drive));
-  const bool has_drive = name.size() >= 2 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'));
+  const bool has_drive =
+      name.size() >= 2 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'));
   FUZZ_CHECK(drive.empty() != has_drive);
   FUZZ_CHECK(drive.empty() || drive.size() >= 2);
 

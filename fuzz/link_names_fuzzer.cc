@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "app/link_names.h"
+#include "fuzz/fuzz_support.h"
 #include "names/code_page.h"
 #include "names/file_name_rules.h"
 #include "names/full_path_name.h"

@@ -25,6 +25,7 @@ TEST(CodePageTest, LeadByteBoundsAreReadAsPairsUpToTwoZeros) {
     uint8_t bounds[12];
     std::string lead;
   };
+  // clang-format off
   const Row rows[] = {
       {"disabled ignores bounds", false, {0x81, 0x82}, ""},
       {"one pair", true, {0x81, 0x83}, "\x81\x82\x83"},
@@ -35,6 +36,7 @@ TEST(CodePageTest, LeadByteBoundsAreReadAsPairsUpToTwoZeros) {
       {"single value", true, {0xFF, 0xFF}, "\xFF"},
       {"all six pairs", true, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}, "\x01\x02\x03\x04\x05\x06"},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const CodePage page = CodePage::FromLeadByteBounds(row.enabled, row.bounds);
@@ -53,6 +55,7 @@ TEST(CodePageTest, StepsWholeCharacters) {
     const char* text;
     std::ptrdiff_t step;
   };
+  // clang-format off
   const Row rows[] = {
       {"single-byte", CodePage(), "\x95\\a", 1},
       {"lead and trail", CodePage::Cp932(), "\x95\\a", 2},
@@ -60,6 +63,7 @@ TEST(CodePageTest, StepsWholeCharacters) {
       {"not a lead", CodePage::Cp932(), "a\x95", 1},
       {"at the end", CodePage::Cp932(), "", 0},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.page.Next(row.text) - row.text, row.step);
@@ -75,6 +79,7 @@ TEST(CodePageTest, FindsTheCharacterThatTheTextBeginsButDoesNotEnd) {
     std::string_view text;
     std::size_t tail;
   };
+  // clang-format off
   const Row rows[] = {
       {"utf8: ASCII", CodePage::Utf8(), "ab", 0},
       {"utf8: 2 bytes, whole", CodePage::Utf8(), "a\xCE\xA9", 0},
@@ -91,6 +96,7 @@ TEST(CodePageTest, FindsTheCharacterThatTheTextBeginsButDoesNotEnd) {
       {"cp932: trail byte 0x5C", CodePage::Cp932(), "\x95\\", 0},
       {"single-byte", CodePage(), "a\x95", 0},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     // In a block of exactly its size, with no terminating zero after it, so

@@ -18,6 +18,7 @@ TEST(CommandLineTest, CutsItemsByTheIntakeRules) {
     const char* line;
     Items items;
   };
+  // clang-format off
   const Row rows[] = {
       {"quorvel", {}},
       {"", {}},
@@ -42,6 +43,7 @@ TEST(CommandLineTest, CutsItemsByTheIntakeRules) {
       {"\"C:\\Program Files\\quorvel.exe\" a", {"a"}},
       {"\"\"quorvel a", {"a"}},                // the program's name is cut the same way
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(std::string(row.line)));
     EXPECT_EQ(SplitCommandLine(row.line, kSingleByte), row.items);

@@ -1,6 +1,5 @@
 #include "names/file_name_rules.h"
 
-
 namespace quorvel {
 namespace {
 

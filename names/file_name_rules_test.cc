@@ -24,6 +24,7 @@ TEST(FileNameRulesTest, TakesNamesApart) {
     const char* extension;
     const char* stripped;
   };
+  // clang-format off
   const Row rows[] = {
       {"C:\\dir\\file.txt", "C:", "C:\\dir\\", "file.txt", ".txt", "C:\\dir\\file"},
       {"C:file.txt", "C:", "C:", "file.txt", ".txt", "C:file"},
@@ -39,6 +40,7 @@ TEST(FileNameRulesTest, TakesNamesApart) {
       {"a.b:c", "", "a.b:", "c", "", "a.b:c"},
       {"::", "::", "::", "", "", "::"},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(DrivePart(row.name), row.drive);
@@ -76,6 +78,7 @@ TEST(FileNameRulesTest, TrailBytesFollowOddRunsOfLeadValues) {
     std::size_t p;
     bool trail;
   };
+  // clang-format off
   const Row rows[] = {
       {"\x95\\", 2, true},
       {"\x95\x95\\", 3, false},
@@ -87,6 +90,7 @@ TEST(FileNameRulesTest, TrailBytesFollowOddRunsOfLeadValues) {
       {std::string("\x95\0", 2), 2, false},
       {"a\\", 2, false},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.text) + " at " + std::to_string(row.p));
     EXPECT_EQ(IsTrailByte(row.text, row.p, kCp932), row.trail);
@@ -99,6 +103,7 @@ TEST(FileNameRulesTest, RightmostDelimiterPassesOverDoubleByteCharacters) {
     std::string text;
     std::size_t at;
   };
+  // clang-format off
   const Row rows[] = {
       {"C:\\d\\\x95\\.txt", 5},       // the 0x5C of 0x95 0x5C is not a delimiter
       {"C:\\d\\\x95\x95\\", 8},        // even run: a real backslash
@@ -108,6 +113,7 @@ TEST(FileNameRulesTest, RightmostDelimiterPassesOverDoubleByteCharacters) {
       {"", 0},
       {std::string("a\\\0", 3), 2},    // a zero byte is never a delimiter
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.text));
     EXPECT_EQ(RightmostDelimiter(kPathDelimiters, row.text, kCp932), row.at);
@@ -196,6 +202,7 @@ TEST(FileNameRulesTest, EqualsIgnoreCaseFoldsOnlyAsciiLetters) {
     const char* b;
     bool equal;
   };
+  // clang-format off
   const Row rows[] = {
       {"c:", "C:", true},
       {"\\\\SRV\\share", "\\\\srv\\SHARE", true},
@@ -206,6 +213,7 @@ TEST(FileNameRulesTest, EqualsIgnoreCaseFoldsOnlyAsciiLetters) {
       {"[", "{", false},
       {"@", "`", false},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.a) + " vs " + row.b);
     EXPECT_EQ(EqualsIgnoreCase(row.a, row.b), row.equal);

@@ -15,7 +15,6 @@ using Char = uint32_t;
 using Chars = std::vector<Char>;
 constexpr Char kDouble = 0x10000;
 
-
 Chars ToChars(std::string_view text, const CodePage& page) {
   // Stepping needs a terminating zero.
   const std::string copy(text);
@@ -186,7 +185,8 @@ std::string UnlimitedFullName(std::string_view name, std::string_view current_di
       if (root.empty() || root.back() != '\\') root.push_back('\\');
       return root;
     }
-    Chars root(cwd.begin(), cwd.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, cwd.size())));
+    Chars root(cwd.begin(),
+               cwd.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, cwd.size())));
     root.push_back('\\');
     return root;
   };

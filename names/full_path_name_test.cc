@@ -18,6 +18,7 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
     const char* name;
     const char* full;
   };
+  // clang-format off
   const Row rows[] = {
       {"Z:\\w", "a.txt", "Z:\\w\\a.txt"},
       {"Z:\\w", "Z:\\w\\a.txt", "Z:\\w\\a.txt"},
@@ -71,6 +72,7 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
       {"Z:\\w", "   ", ""},
       {"Z:\\w", " a", "Z:\\w\\ a"},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.cwd) + " + " + row.name);
     EXPECT_EQ(UnlimitedFullName(row.name, row.cwd, kSingleByte), row.full);
@@ -165,6 +167,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
     const char* name;
     bool full;
   };
+  // clang-format off
   const Row rows[] = {
       {"Z:\\tmp\\a_HardLink1.txt", true}, {"Z:\\d\\", true},    {"Z:\\", true},
       {"Z:\\a b\\.cfg", true},             {"Z:\\a\\..\\b", false}, {"Z:\\a\\\\b", false},
@@ -173,6 +176,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
       {"Z:\\d\\nul.txt", false},             {"Z:\\d\\Aux", false},    {"Z:\\nula.txt", true},
       {"Z:\\nul.txt", false},                {"Z:\\CON", false},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(IsAlreadyFull(row.name, kSingleByte), row.full);

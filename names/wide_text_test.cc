@@ -14,6 +14,7 @@ TEST(Utf8FromUtf16Test, EveryCharacterExactlyAndALoneSurrogateAsAQuestionMark) {
     std::string narrow;
     bool replaced;
   };
+  // clang-format off
   const Row rows[] = {
       {"empty", u"", "", false},
       {"ASCII", u"C:\\a.txt", "C:\\a.txt", false},
@@ -28,6 +29,7 @@ TEST(Utf8FromUtf16Test, EveryCharacterExactlyAndALoneSurrogateAsAQuestionMark) {
       {"low before high is no pair", u"\xDC00\xD800", "??", true},
       {"two highs, then a pair", u"\xD83D\xD83D\xDE00", "?\xF0\x9F\x98\x80", true},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const NarrowText narrow = Utf8FromUtf16(row.wide);

@@ -37,6 +37,7 @@ TYPED_TEST(OsContractTest, AttributesTellFilesFromDirectories) {
     std::string name;
     NameKind kind;
   };
+  // clang-format off
   const Row rows[] = {
       {this->Name("f.txt"), NameKind::kFile},
       {this->Name("d"), NameKind::kDirectory},
@@ -47,6 +48,7 @@ TYPED_TEST(OsContractTest, AttributesTellFilesFromDirectories) {
       {this->Name("f.txt\\"), NameKind::kMissing},
       {"", NameKind::kMissing},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(os.Lookup(row.name), row.kind);
@@ -62,9 +64,9 @@ TYPED_TEST(OsContractTest, LinksAreMadeOnlyToAFreeName) {
   // A refusal says why, in words people can read.
   EXPECT_FALSE(taken.ok());
   EXPECT_NE(os.ErrorText(taken.error), "");
-  for (const auto& [new_link, org_link] :
-       {std::pair<std::string, std::string>{"d", "org.txt"}, {"x.txt", "missing.txt"},
-        {"y.txt", "d"}}) {
+  for (const auto& [new_link, org_link] : {std::pair<std::string, std::string>{"d", "org.txt"},
+                                           {"x.txt", "missing.txt"},
+                                           {"y.txt", "d"}}) {
     SCOPED_TRACE(new_link + " <- " + org_link);
     EXPECT_NE(os.CreateLink(this->Name(new_link), this->Name(org_link)).error, 0u);
   }

@@ -35,11 +35,13 @@ struct DoubleByteCodePage {
   const char* codeset;
   uint8_t bounds[12];
 };
+// clang-format off
 constexpr DoubleByteCodePage kDoubleByteCodePages[] = {
     {"SHIFT_JIS", {0x81, 0x9F, 0xE0, 0xFC}}, {"WINDOWS-31J", {0x81, 0x9F, 0xE0, 0xFC}},
     {"GBK", {0x81, 0xFE}},                   {"CP949", {0x81, 0xFE}},
     {"BIG5", {0x81, 0xFE}},                  {"BIG5-HKSCS", {0x81, 0xFE}},
 };
+// clang-format on
 
 // The locale that setlocale(LC_CTYPE, "") would load: the first of LC_ALL,
 // LC_CTYPE and LANG that is set and not empty, else C.
@@ -331,7 +333,8 @@ class PosixOs final : public Os {
       name_ = UnlimitedFullName(name, CurrentDirectoryOrRoot(), page);
     }
     const std::string& full = name_;
-    if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' || full[2] != '\\') {
+    if (full.size() < 3 || (full[0] != 'Z' && full[0] != 'z') || full[1] != ':' ||
+        full[2] != '\\') {
       return false;
     }
     const char* p = full.c_str() + 2;
@@ -373,7 +376,7 @@ class PosixOs final : public Os {
   bool broken_pipe_ignored_ = false;
   bool file_size_ignored_ = false;
   bool signals_routed_ = false;
-  std::string name_;             // ToPosixPath's full name
+  std::string name_;         // ToPosixPath's full name
   std::string lookup_path_;  // Lookup's path
   std::optional<CodePage> page_;
 };

@@ -1,15 +1,14 @@
 // What only the POSIX layer shows, against the real system.
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,10 +63,12 @@ TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
     std::string path;
     FileType type;
   };
+  // clang-format off
   const Row rows[] = {
       {"character device", "/dev/null", FileType::kChar},
       {"regular file", world.dir() + "/out", FileType::kDisk},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const int fd = open(row.path.c_str(), O_WRONLY);
@@ -166,8 +167,7 @@ TEST_F(PosixOsTest, ARefusedLinkTellsWhy) {
   world.MakeFile("a.txt", "A");
   EXPECT_EQ(os_.CreateLink(world.base() + "\\a.txt", world.base() + "\\a.txt").error,
             static_cast<uint32_t>(EEXIST));
-  EXPECT_EQ(os_.CreateLink("C:\\x", world.base() + "\\a.txt").error,
-            static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(os_.CreateLink("C:\\x", world.base() + "\\a.txt").error, static_cast<uint32_t>(ENOENT));
   EXPECT_EQ(os_.ErrorText(EXDEV), "Invalid cross-device link");
 }
 

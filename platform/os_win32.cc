@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +23,7 @@ namespace {
 
 // The hardware faults that end a run as an OsException. Debug events,
 // software-raised codes and the C++ runtime's own are left to the system.
+// clang-format off
 constexpr DWORD kFatalExceptionCodes[] = {
     EXCEPTION_ACCESS_VIOLATION,      EXCEPTION_IN_PAGE_ERROR,
     EXCEPTION_ILLEGAL_INSTRUCTION,   EXCEPTION_PRIV_INSTRUCTION,
@@ -33,6 +34,7 @@ constexpr DWORD kFatalExceptionCodes[] = {
     EXCEPTION_FLT_STACK_CHECK,       EXCEPTION_ARRAY_BOUNDS_EXCEEDED,
     EXCEPTION_DATATYPE_MISALIGNMENT, EXCEPTION_STACK_OVERFLOW,
 };
+// clang-format on
 
 // The stack the handler runs on, its own, so that it has room even after a
 // stack overflow.
@@ -120,8 +122,8 @@ class Win32Os final : public Os {
   }
 
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
-    if (CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(),
-                        nullptr) == 0) {
+    if (CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(), nullptr) ==
+        0) {
       return {GetLastError()};
     }
     return {};
@@ -180,9 +182,9 @@ class Win32Os final : public Os {
 
   std::string ErrorText(uint32_t code) override {
     char text[kErrorTextLimit];
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                      FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+        nullptr, code, 0, text, sizeof text, nullptr);
     // The system's texts end in a period and a line end (or, with the
     // width mask, a space): a report line has neither.
     while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\r' ||
@@ -261,8 +263,8 @@ class Win32Os final : public Os {
                                          nullptr, 0, "?", &replaced);
     std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
     if (size > 0) {
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, &text[0], size,
-                          "?", &replaced);
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, &text[0], size, "?",
+                          &replaced);
     }
     if (replaced) unheld_.Add(what);
     return text;

@@ -1,8 +1,7 @@
 // What only the Windows layer shows, against the real Win32 API (under Wine
 // here).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <optional>
@@ -26,10 +25,12 @@ TEST_F(WindowsOsTest, LeadBytesAreThoseOfTheAnsiCodePage) {
     UINT code_page;
     std::vector<uint8_t> bounds;
   };
+  // clang-format off
   const Row rows[] = {
       {932, {0x81, 0x9F, 0xE0, 0xFC}}, {936, {0x81, 0xFE}}, {949, {0x81, 0xFE}},
       {950, {0x81, 0xFE}},
   };
+  // clang-format on
   const UINT acp = GetACP();
   // A run meant for a double-byte code page must have got it.
   if (const char* wanted = std::getenv("QUORVEL_EXPECT_ACP")) {
@@ -56,15 +57,17 @@ TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
     std::string name;
     FileType type;
   };
+  // clang-format off
   const Row rows[] = {
       {"character device", "NUL", FileType::kChar},
       {"disk file", world.base() + "\\out", FileType::kDisk},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const HANDLE file = CreateFileA(row.name.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileA(row.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetStdHandle(STD_OUTPUT_HANDLE, file);
     const std::optional<Handle> handle = os_.StdHandle(StdStream::kOutput);
@@ -158,11 +161,13 @@ TEST_F(WindowsOsTest, ReportsAreConvertedToTheOemCodePage) {
     UINT ansi, oem;
     std::string text, expected;
   };
+  // clang-format off
   const Row rows[] = {
       {1252, 437, "quorvel: \xE9 \xFC", "quorvel: \x82 \x81"},
       {1252, 850, "quorvel: \xE9 \xFC", "quorvel: \x82 \x81"},
       {932, 932, "quorvel: \x95\x5C", "quorvel: \x95\x5C"},
   };
+  // clang-format on
   bool checked = false;
   for (const Row& row : rows) {
     if (row.ansi != GetACP() || row.oem != GetOEMCP()) continue;

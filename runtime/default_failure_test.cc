@@ -34,12 +34,14 @@ TEST(DefaultFailureTest, OnlyAnOperatingSystemExceptionAsksTheFilter) {
     uint32_t status;
     const char* stderr_bytes;
   };
+  // clang-format off
   const Row rows[] = {
       {"an I/O failure is reported though the filter would decline", EInOutError(112),
        {"oem quorvel: I/O error 112"}, 1, "quorvel: I/O error 112\r\n"},
       {"an access violation is the filter's", RunTimeFailure(OsException(OsException::kAccessViolation)),
        {"filter C0000005"}, OsException::kAccessViolation, ""},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FakeOs os;
@@ -71,7 +73,10 @@ TEST(DefaultFailureTest, AFailedFlushIsReportedInstead) {
   os.write_error = 112;
   StandardOutput out(os);
   out.Write("org: x\r\n");
-  EXPECT_EQ(HandleUnhandledFailure(os, out, RunTimeFailure(OsException(OsException::kAccessViolation))).status, 1u);
+  EXPECT_EQ(
+      HandleUnhandledFailure(os, out, RunTimeFailure(OsException(OsException::kAccessViolation)))
+          .status,
+      1u);
   EXPECT_EQ(os.stderr_bytes, "quorvel: I/O error 112\r\n");
 }
 
@@ -95,7 +100,8 @@ TEST(DefaultFailureTest, ADecliningFilterEndsTheRunSilently) {
   os.filter_lets_report_run = false;
   StandardOutput out(os);
   out.Write("org: x\r\n");
-  const ProcessEnd end = HandleUnhandledFailure(os, out, RunTimeFailure(OsException(OsException::kAccessViolation)));
+  const ProcessEnd end =
+      HandleUnhandledFailure(os, out, RunTimeFailure(OsException(OsException::kAccessViolation)));
   EXPECT_EQ(end.status, OsException::kAccessViolation);
   EXPECT_FALSE(end.write_out);
   EXPECT_EQ(ShutDown(os, out, end), OsException::kAccessViolation);

@@ -16,8 +16,7 @@ Process::Stage::~Stage() { process_.stage_ = outer_; }
 
 void Process::OnOsException(const OsException& exception) {
   const RunTimeFailure failure(exception);
-  const ProcessEnd end =
-      stage_ != nullptr ? stage_->End(failure) : HandleUnhandledFailure(failure);
+  const ProcessEnd end = stage_ != nullptr ? stage_->End(failure) : HandleUnhandledFailure(failure);
   os_.Exit(ShutDown(end));
   std::abort();  // Exit does not return; the compiler cannot see that through the call
 }

@@ -68,8 +68,7 @@ class Process final : private OsExceptionHandler {
     return ShutDown(end);
   }
 
-  ProcessEnd HandleUnhandledFailure(const RunTimeFailure& failure,
-                                    std::string_view addendum = {}) {
+  ProcessEnd HandleUnhandledFailure(const RunTimeFailure& failure, std::string_view addendum = {}) {
     return quorvel::HandleUnhandledFailure(os_, out_, failure, addendum);
   }
   ExitStatus ShutDown(ProcessEnd end) { return quorvel::ShutDown(os_, out_, end); }

@@ -14,12 +14,14 @@ TEST(ReportTextTest, NumbersAreWrittenOut) {
     const char* decimal;
     const char* hex;
   };
+  // clang-format off
   const Row rows[] = {
       {0, "0", "00000000"},
       {112, "112", "00000070"},
       {0xC0000005, "3221225477", "C0000005"},
       {0xFFFFFFFF, "4294967295", "FFFFFFFF"},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.decimal);
     ReportText text;

@@ -121,10 +121,12 @@ TEST(StandardOutputTest, AFailedOpeningRecords105AndStoresNothing) {
     FileType type;
     std::vector<std::string> log;
   };
+  // clang-format off
   const Row rows[] = {
       {"no handle", std::nullopt, FileType::kDisk, {}},
       {"unknown type", FakeOs::kStdout, FileType::kUnknown, {"type 1", "close 1"}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FakeOs os;
@@ -191,6 +193,7 @@ TEST(StandardOutputTest, AConsoleIsShownWholeCharacters) {
     std::string text;
     Chunks shown;
   };
+  // clang-format off
   const Row rows[] = {
       {"utf8: Ω across the buffer's end", utf8, x127 + "\xCE\xA9\r\n",
        {x127, "\xCE\xA9\r\n"}},
@@ -213,6 +216,7 @@ TEST(StandardOutputTest, AConsoleIsShownWholeCharacters) {
       {"a lone first byte at the end is shown at the shut-down", utf8, x128 + "\xCE",
        {x128, "\xCE"}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FakeOs os;

@@ -10,9 +10,7 @@
 
 namespace quorvel {
 
-CodePage FakeOs::Page() const {
-  return CodePageOf(code_page);
-}
+CodePage FakeOs::Page() const { return CodePageOf(code_page); }
 
 std::optional<std::string> FakeOs::CurrentDirectory() {
   log.push_back("cwd");
@@ -72,7 +70,7 @@ WriteAnswer FakeOs::Write(Handle handle, std::string_view bytes) {
     stderr_bytes.append(bytes);
     return {bytes.size(), 0};
   }
-  if (handle == kFullDevice) return {0, 112};        // ERROR_DISK_FULL
+  if (handle == kFullDevice) return {0, 112};         // ERROR_DISK_FULL
   if (handle == kPipeWithoutReader) return {0, 232};  // ERROR_NO_DATA
   stdout_chunks.emplace_back(bytes);
   const std::size_t n = write_count_++;

@@ -5,8 +5,8 @@
 #ifndef QUORVEL_TESTS_FAKE_OS_H_
 #define QUORVEL_TESTS_FAKE_OS_H_
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -73,7 +73,7 @@ class FakeOs : public Os {
   bool filter_lets_report_run = true;
 
   // --- What happened.
-  std::string stdout_bytes;               // what reached standard output
+  std::string stdout_bytes;                // what reached standard output
   std::vector<std::string> stdout_chunks;  // each write-out, failed ones too
   // What went through WriteToConsole, each call, on either stream: the
   // fake converts nothing, so these are the texts as handed.

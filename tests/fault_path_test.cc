@@ -8,12 +8,11 @@
 // AddressSanitizer, which owns them) malloc, calloc and realloc, end the
 // child with kAllocated when called after that.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -177,7 +176,8 @@ ChildEnd InChild(const std::string& directory, Body body) {
   ChildEnd end;
   char chunk[512];
   ssize_t n;
-  while ((n = read(err[0], chunk, sizeof chunk)) > 0) end.err.append(chunk, static_cast<std::size_t>(n));
+  while ((n = read(err[0], chunk, sizeof chunk)) > 0)
+    end.err.append(chunk, static_cast<std::size_t>(n));
   close(err[0]);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);

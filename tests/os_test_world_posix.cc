@@ -1,9 +1,5 @@
 // The real world of the contract tests on POSIX: a fresh directory under
 // /tmp, named to the layer as Wine would name it (drive Z:).
-#include "tests/os_test_world.h"
-
-#include "tests/tool_runner.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,6 +11,9 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+
+#include "tests/os_test_world.h"
+#include "tests/tool_runner.h"
 
 namespace quorvel {
 

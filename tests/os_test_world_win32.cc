@@ -1,12 +1,12 @@
 // The real world of the contract tests on Windows: a fresh directory under
 // the temporary directory, made and removed through the Win32 API.
-#include "tests/os_test_world.h"
-
 #include <windows.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "tests/os_test_world.h"
 
 namespace quorvel {
 

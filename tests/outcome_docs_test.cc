@@ -25,8 +25,7 @@ std::string Read(const std::string& path) {
 }
 
 // From the line that is `heading` up to the next line that begins with `next`.
-std::string Section(const std::string& text, const std::string& heading,
-                    const std::string& next) {
+std::string Section(const std::string& text, const std::string& heading, const std::string& next) {
   const std::size_t start = text.find("\n" + heading + "\n");
   if (start == std::string::npos) {
     ADD_FAILURE() << "no section " << heading;
@@ -39,7 +38,8 @@ std::string Section(const std::string& text, const std::string& heading,
 std::vector<std::string> LinesOf(const std::string& text, const std::string& end = "\n") {
   std::vector<std::string> lines;
   std::size_t at = 0;
-  for (std::size_t found; (found = text.find(end, at)) != std::string::npos; at = found + end.size()) {
+  for (std::size_t found; (found = text.find(end, at)) != std::string::npos;
+       at = found + end.size()) {
     lines.push_back(text.substr(at, found - at));
   }
   lines.push_back(text.substr(at));
@@ -48,7 +48,8 @@ std::vector<std::string> LinesOf(const std::string& text, const std::string& end
 
 std::string Trim(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return first == std::string::npos ? ""
+                                    : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The last line of the row's report as a pattern: what the run fills in
@@ -112,7 +113,9 @@ std::vector<std::pair<std::string, std::string>> ManEntries(const std::string& p
       text += (text.empty() ? "" : " ") + line;
     }
     for (const auto& [escape, plain] : {std::pair<std::string, std::string>{"\\(dq", "\""},
-                                        {"\\-", "-"}, {"\\&", ""}, {"\\e", "\\"}}) {
+                                        {"\\-", "-"},
+                                        {"\\&", ""},
+                                        {"\\e", "\\"}}) {
       for (std::size_t at; (at = text.find(escape)) != std::string::npos;) {
         text.replace(at, escape.size(), plain);
       }
@@ -132,8 +135,12 @@ TEST(OutcomeDocsTest, ReadmeTellsEveryOutcome) {
     for (const ReadmeRow& row : rows) {
       if (row.status != std::to_string(outcome.status)) continue;
       switch (outcome.end) {
-        case ReportEnd::kBanner: told |= row.report.find("usage banner") != std::string::npos; break;
-        case ReportEnd::kLine: told |= Holds(row.report, "`" + LastLinePattern(outcome) + "`"); break;
+        case ReportEnd::kBanner:
+          told |= row.report.find("usage banner") != std::string::npos;
+          break;
+        case ReportEnd::kLine:
+          told |= Holds(row.report, "`" + LastLinePattern(outcome) + "`");
+          break;
         case ReportEnd::kAppended:
           told |= Holds(row.report, "`" + LastLinePattern(outcome) + "` added to");
           break;

@@ -124,22 +124,26 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& op
 
 ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& options) {
   if (command.empty()) throw std::invalid_argument("RunCommand: no command");
-  const bool limited = options.stdout_to == Stdout::kRefusingFile ||
-                       options.stdout_to == Stdout::kLimitedFile;
+  const bool limited =
+      options.stdout_to == Stdout::kRefusingFile || options.stdout_to == Stdout::kLimitedFile;
   const bool to_file = options.stdout_to == Stdout::kFile || limited;
   const bool held_pipe = options.stdout_to == Stdout::kNonBlockingPipe;
-  const rlim_t size_limit =
-      options.stdout_to == Stdout::kLimitedFile ? options.file_size_limit : 0;
+  const rlim_t size_limit = options.stdout_to == Stdout::kLimitedFile ? options.file_size_limit : 0;
   if (to_file && options.stdout_path.empty()) {
     throw std::invalid_argument("RunCommand: standard output to a file without a stdout_path");
   }
 
   std::vector<std::string> words;
   if (!options.trace_file.empty()) {
-    words = {"strace", "-f", "-qq", "-o", options.trace_file,
-             "-e", "trace=write,writev,pwrite64,pwritev,sendto,sendmsg,open,openat,creat,"
-                   "link,linkat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,pipe,pipe2,close,"
-                   "exit_group"};
+    words = {"strace",
+             "-f",
+             "-qq",
+             "-o",
+             options.trace_file,
+             "-e",
+             "trace=write,writev,pwrite64,pwritev,sendto,sendmsg,open,openat,creat,"
+             "link,linkat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,pipe,pipe2,close,"
+             "exit_group"};
   }
   words.insert(words.end(), command.begin(), command.end());
   std::vector<char*> argv;
@@ -223,9 +227,7 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
       case Stdout::kDevFull:
         if (dup2(stdout_file.get(), STDOUT_FILENO) < 0) fail(SetupFailure::kStdout, 0);
         break;
-      case Stdout::kClosed:
-        close(STDOUT_FILENO);
-        break;
+      case Stdout::kClosed: close(STDOUT_FILENO); break;
     }
     if (options.close_stderr) {
       close(STDERR_FILENO);
@@ -236,8 +238,7 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
       const struct rlimit limit = {size_limit, size_limit};
       struct sigaction disposition {};
       disposition.sa_handler = options.file_size_signal_default ? SIG_DFL : SIG_IGN;
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
-          sigaction(SIGXFSZ, &disposition, nullptr) != 0) {
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || sigaction(SIGXFSZ, &disposition, nullptr) != 0) {
         fail(SetupFailure::kLimit, 0);
       }
     }
@@ -259,8 +260,8 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   if (got == static_cast<ssize_t>(sizeof failure)) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    static const char* const kSteps[] = {"chdir ", "standard input", "standard output",
-                                         "standard error", "RLIMIT_FSIZE", "exec "};
+    static const char* const kSteps[] = {"chdir ",         "standard input", "standard output",
+                                         "standard error", "RLIMIT_FSIZE",   "exec "};
     std::string step = kSteps[failure.step];
     if (failure.step == SetupFailure::kChdir) step += options.cwd[failure.index];
     if (failure.step == SetupFailure::kExec) step += words[0];
@@ -380,7 +381,8 @@ std::string ReadFile(const std::string& path) {
   std::string content;
   char chunk[4096];
   ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<std::size_t>(n));
+  while ((n = read(fd, chunk, sizeof chunk)) > 0)
+    content.append(chunk, static_cast<std::size_t>(n));
   close(fd);
   return content;
 }

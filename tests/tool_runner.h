@@ -29,7 +29,7 @@ std::vector<std::string> ToolCommand();
 
 // Where the child's standard output goes.
 enum class Stdout {
-  kPipe,          // captured into ToolRun::out
+  kPipe,  // captured into ToolRun::out
   // A pipe the child gets with O_NONBLOCK set and full: the runner fills it
   // before the start and reads nothing until ToolOptions::drain_after has
   // passed. ToolRun::out holds what the child wrote, after the filler.
@@ -50,7 +50,7 @@ struct ToolOptions {
   // test's own.
   std::vector<std::string> cwd;
   Stdout stdout_to = Stdout::kPipe;
-  std::string stdout_path;  // for kFile, kRefusingFile and kLimitedFile
+  std::string stdout_path;          // for kFile, kRefusingFile and kLimitedFile
   std::size_t file_size_limit = 0;  // for kLimitedFile, in bytes
   // For kRefusingFile and kLimitedFile: SIGXFSZ left at its default, so that
   // a write past the limit ends the child unless it ignores the signal itself.

@@ -7,13 +7,16 @@ namespace {
 const char* const kMainRoots[] = {"", "Z:\\", "\\\\srv\\share\\"};
 
 // Every other way a name can begin; each is tried with the short tails.
+// clang-format off
 const char* const kOtherRoots[] = {
     "\\",          "/",           "z:\\",      "C:\\",       "c:/",         "Z:",
     "z:",          "C:",          "Q:",        "//srv/share/", "\\\\srv\\share", "\\\\srv/share/",
     "\\\\.\\",     "//./",        "\\\\?\\",   "//?/",       "\\\\.\\C:\\",  "\\\\?\\C:\\",
     "\\\\?\\UNC\\srv\\share\\",
 };
+// clang-format on
 
+// clang-format off
 const char* const kTails[] = {
     // plain
     "", "a", "a\\b", "a.txt", "a\\b\\c.d",
@@ -29,13 +32,17 @@ const char* const kTails[] = {
     // characters that are only bytes here
     "a*b", "a?b", "a:b", "a\tb", "\xe9t\xe9", "a\\\xe9.\\b",
 };
+// clang-format on
 
 // The tails tried under kOtherRoots.
+// clang-format off
 const char* const kShortTails[] = {
     "", "a", ".", "..", "..\\a", "..\\..\\a", "a\\..", "a\\..\\..", "a.\\b", "a. ", "a\\\\b", "a/b",
 };
+// clang-format on
 
 // Names that stand on their own.
+// clang-format off
 const char* const kSingles[] = {
     // nothing, or only spaces
     "", " ", "   ", " a", "\t",
@@ -53,6 +60,7 @@ const char* const kSingles[] = {
     "\\\\.\\nul", "\\\\.\\con", "\\\\.\\CON", "\\\\?\\nul", "nul\\x", "nul\\", "nula", "anul",
     "conin$", "conout$", "CONOUT$.txt",
 };
+// clang-format on
 
 // Exactly `size` bytes of directory elements: letters and single backslashes,
 // neither beginning nor ending with a backslash.
@@ -91,8 +99,8 @@ void AddLong(std::vector<CorpusName>& corpus, std::string_view current_directory
     const std::string bytes = " " + std::to_string(size) + " bytes";
     corpus.push_back({"drive absolute, name" + bytes + ", full name short",
                       "Z:\\" + Climbs(40) + Filler(size - 3 - 200)});
-    corpus.push_back({"relative, name" + bytes + ", full name short",
-                      Climbs(40) + Filler(size - 200)});
+    corpus.push_back(
+        {"relative, name" + bytes + ", full name short", Climbs(40) + Filler(size - 200)});
   }
 }
 

@@ -6,10 +6,9 @@
 // Arguments after GoogleTest's own: --probe=PROBE.EXE --wine=WINE; with
 // either empty the tests skip. --print-corpus=DIRECTORY prints the corpus
 // for that current directory and exits.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -82,6 +81,7 @@ constexpr char kWineUnixName[] =
     "Wine reads a name that begins with a slash as a Unix path (drive Z:); Windows puts it "
     "under the current drive";
 
+// clang-format off
 const Difference kDifferences[] = {
     {nullptr, "relative, full name 260 bytes", {261, ""}, {0, ""}, kWineZeroWhenTooLong},
     {nullptr, "relative, full name 261 bytes", {262, ""}, {0, ""}, kWineZeroWhenTooLong},
@@ -104,6 +104,7 @@ const Difference kDifferences[] = {
     {"C:\\windows", "/a. ", {4, "C:\\a"}, {4, "Z:\\a"}, kWineUnixName},
     {"C:\\windows", "/a/b", {6, "C:\\a\\b"}, {6, "Z:\\a\\b"}, kWineUnixName},
 };
+// clang-format on
 
 // Runs `command` in `directory` with the Wine prefix of this run; a run
 // that cannot start comes back with status -1 and the reason as its
@@ -147,8 +148,7 @@ class FullPathNameDifferentialTest : public testing::Test {
 
   static void TearDownTestSuite() {
     if (work_.empty()) return;
-    const std::string server =
-        std::filesystem::path(g_wine).parent_path().string() + "/wineserver";
+    const std::string server = std::filesystem::path(g_wine).parent_path().string() + "/wineserver";
     if (access(server.c_str(), X_OK) == 0) RunUnderPrefix({server, "-k"}, work_, prefix_);
     std::error_code ignored;
     std::filesystem::remove_all(work_, ignored);
@@ -198,8 +198,7 @@ class FullPathNameDifferentialTest : public testing::Test {
   static Answer AskService(const std::string& name, const std::string& directory) {
     char buffer[260];
     std::memset(buffer, '#', sizeof buffer);
-    const uint32_t length =
-        FullNameIntoBuffer(name, directory, CodePage(), buffer, sizeof buffer);
+    const uint32_t length = FullNameIntoBuffer(name, directory, CodePage(), buffer, sizeof buffer);
     if (length >= 1 && length <= 259) return {length, std::string(buffer, length)};
     return {length, ""};
   }

@@ -48,11 +48,12 @@ namespace fs = std::filesystem;
 // What the system says on each platform, as a placeholder of the table.
 struct SystemSays {
   const char* place;
-  const char* native;  // errno and strerror
-  const char* wine;    // Windows codes and FormatMessageA, as Wine answers
-  const char* windows; // the same, as Windows answers
+  const char* native;   // errno and strerror
+  const char* wine;     // Windows codes and FormatMessageA, as Wine answers
+  const char* windows;  // the same, as Windows answers
 };
 
+// clang-format off
 const SystemSays kSystemSays[] = {
     {"{efbig}", "27", "31", "31"},
     {"{enospc}", "28", "112", "112"},
@@ -61,6 +62,7 @@ const SystemSays kSystemSays[] = {
     {"{enoent}", "No such file or directory (error 2)", "Path not found (error 3)",
      "The system cannot find the path specified (error 3)"},
 };
+// clang-format on
 
 // A row that is known to come out differently on one platform.
 struct Differs {
@@ -125,6 +127,7 @@ std::vector<std::string> TakenCandidates() {
   return files;
 }
 
+// clang-format off
 const std::vector<Case> kCases = {
     // --- The outcome table.
     {.name = "usage_without_arguments",
@@ -446,6 +449,7 @@ const std::vector<Case> kCases = {
                   "Wine reuses a closed descriptor 1 for its own files, so the program gets a "
                   "standard output handle that opens but cannot be written: status 95"}}},
 };
+// clang-format on
 
 const char kLongStem[] = "a_name_long_enough_to_take_the_name_block_past_128_bytes";
 
@@ -670,9 +674,9 @@ int WriteRows(const std::string& path) {
         << ", \"signal_default\": " << (c.signal_default ? "true" : "false")
         << ", \"report\": " << Json(c.report)
         << ", \"outcome\": " << Json(std::string(OutcomeEntry(c.outcome).name))
-        << ", \"status\": " << StatusOf(c.outcome)
-        << ", \"error\": " << Json(c.error) << ", \"link\": " << Json(c.link)
-        << ", \"link_of\": " << Json(c.link_of) << ", \"differs\": {";
+        << ", \"status\": " << StatusOf(c.outcome) << ", \"error\": " << Json(c.error)
+        << ", \"link\": " << Json(c.link) << ", \"link_of\": " << Json(c.link_of)
+        << ", \"differs\": {";
     const char* comma = "";
     for (const Differs& d : c.differs) {
       out << comma << Json(d.platform) << ": " << Json(d.reason);

@@ -8,11 +8,10 @@
 // in the name itself, the default name made from it and each candidate the
 // search looks up.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -33,6 +32,7 @@ struct DoubleByteLocale {
   uint8_t bounds[12];
 };
 
+// clang-format off
 const DoubleByteLocale kLocales[] = {
     {"SHIFT_JIS", "ja_JP", {0x81, 0x9F, 0xE0, 0xFC}},
     {"WINDOWS-31J", "ja_JP", {0x81, 0x9F, 0xE0, 0xFC}},
@@ -41,6 +41,7 @@ const DoubleByteLocale kLocales[] = {
     {"BIG5", "zh_TW", {0x81, 0xFE}},
     {"BIG5-HKSCS", "zh_HK", {0x81, 0xFE}},
 };
+// clang-format on
 
 void PrintTo(const DoubleByteLocale& locale, std::ostream* os) { *os << locale.charmap; }
 

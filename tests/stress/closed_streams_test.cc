@@ -3,11 +3,10 @@
 // lost, and the run ends with status 1 without a crash, writing nothing and
 // creating nothing.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +64,7 @@ TEST(ClosedStreamsTest, NothingWrittenAnywhereAndStatusOne) {
     const char* what;
     std::vector<std::string> arguments;
   };
+  // clang-format off
   const Row rows[] = {
       {"usage banner", {}},
       {"link that could be made", {"a.txt", "b.txt"}},
@@ -72,6 +72,7 @@ TEST(ClosedStreamsTest, NothingWrittenAnywhereAndStatusOne) {
       {"missing file", {"missing.txt"}},
       {"existing new name", {"a.txt", "c.txt"}},
   };
+  // clang-format on
   struct Streams {
     const char* what;
     Stdout stdout_to;

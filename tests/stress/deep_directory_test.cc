@@ -77,6 +77,7 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
   using S = const std::string&;
   const std::string empty_block = "org: \r\nnew: \r\n\r\n";
   const std::string default_block = "org: \r\nnew: \\_HardLink1\r\n\r\n";
+  // clang-format off
   const Row rows[] = {
       {"full names of 259 bytes are made", 253,
        [](S, S) { return std::vector<std::string>{"a.txt", "b.txt"}; },
@@ -117,6 +118,7 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
        [](S cwd, S) { return "org: " + cwd + "\\a.txt\r\nnew: " + cwd + "\\b.txt\r\n\r\n" + kNotFound; },
        2, {"a.txt"}, {}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempDirectory dir("quorvel-stress");

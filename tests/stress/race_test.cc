@@ -2,8 +2,8 @@
 // many times. The tool does not guard the window between its checks and the
 // link call; the system's answer decides, and a taken name is never replaced.
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -27,9 +27,9 @@ namespace {
 // What the other process shares with the test.
 struct RacerBoard {
   std::atomic<bool> stop;
-  std::atomic<long> created;            // files of its own it made at the name
+  std::atomic<long> created;             // files of its own it made at the name
   std::atomic<long> removed_tool_links;  // links of the tool's it found and removed
-  std::atomic<long> violations;         // its file replaced or changed, or a stranger
+  std::atomic<long> violations;          // its file replaced or changed, or a stranger
 };
 
 void Spin(std::chrono::microseconds how_long) {
@@ -48,8 +48,8 @@ void Spin(std::chrono::microseconds how_long) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       struct stat made;
-      const bool written = write(fd, content.data(), content.size()) ==
-                           static_cast<ssize_t>(content.size());
+      const bool written =
+          write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
       fstat(fd, &made);
       close(fd);
       ++board->created;
@@ -106,8 +106,8 @@ class Racer {
     if (pid_ <= 0) return stopped_cleanly_;
     board_->stop = true;
     int status = 0;
-    stopped_cleanly_ = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) &&
-                       WEXITSTATUS(status) == 0;
+    stopped_cleanly_ =
+        waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     pid_ = -1;
     return stopped_cleanly_;
   }
@@ -129,10 +129,12 @@ struct RaceRow {
 };
 
 TEST(RaceTest, NewLinkCreatedAndRemovedWhileTheToolRuns) {
+  // clang-format off
   const RaceRow rows[] = {
       {"second argument", {"org.txt", "new.txt"}, "new.txt", {"new.txt"}},
       {"default name", {"org.txt"}, "org_HardLink1.txt", {"org_HardLink1.txt", "org_HardLink2.txt"}},
   };
+  // clang-format on
   constexpr int kRuns = 300;
   const auto kTimeLimit = std::chrono::seconds(30);
 
