@@ -140,7 +140,7 @@ TYPED_TEST(OsContractTest, AWriteThatCannotBeDoneSaysWhy) {
 }
 
 TYPED_TEST(OsContractTest, AShortWriteTakesAtLeastOneByte) {
-  const std::string bytes(64 * 1024, 'w');
+  const std::string bytes(std::size_t{64} * 1024, 'w');
   const std::optional<Handle> handle = this->world_.ShortWriter(bytes.size());
   if (!handle) GTEST_SKIP() << "no short write can be made to happen here";
   const WriteAnswer answer = this->world_.os().Write(*handle, bytes);

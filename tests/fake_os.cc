@@ -15,7 +15,8 @@ CodePage FakeOs::Page() const { return CodePageOf(code_page); }
 std::optional<std::string> FakeOs::CurrentDirectory() {
   log.push_back("cwd");
   if (cwd_fails || !CurrentDirectoryFits(cwd.size())) return std::nullopt;
-  return std::string(cwd.c_str());  // the system answers a zero-ended text
+  // The system answers a zero-ended text: what follows a zero is not in it.
+  return std::string(cwd.c_str());  // NOLINT(readability-redundant-string-cstr)
 }
 
 std::optional<std::string> FakeOs::FullPathName(std::string_view name) {

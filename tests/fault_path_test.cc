@@ -79,11 +79,13 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #ifndef QUORVEL_ASAN
 // The C library's allocator under its own names, which stay when malloc is
 // replaced (glibc).
+// NOLINTBEGIN(bugprone-reserved-identifier): glibc's own names
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* p, std::size_t size);
 void __libc_free(void* p);
+// NOLINTEND(bugprone-reserved-identifier)
 
 void* malloc(std::size_t size) {
   CheckAllocationAllowed();

@@ -93,7 +93,7 @@ std::vector<std::pair<std::string, std::string>> ManEntries(const std::string& p
     std::size_t j = i + 2;
     for (; j < lines.size() && lines[j] != ".TP"; ++j) {
       std::string line = lines[j];
-      if (line.rfind(".", 0) == 0) {
+      if (line.rfind('.', 0) == 0) {
         // .B, .BR, .I and the like: their arguments, quotes taken off; the
         // alternating ones run their arguments together.
         const std::size_t space = line.find(' ');

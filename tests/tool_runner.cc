@@ -135,15 +135,12 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
 
   std::vector<std::string> words;
   if (!options.trace_file.empty()) {
-    words = {"strace",
-             "-f",
-             "-qq",
-             "-o",
-             options.trace_file,
-             "-e",
-             "trace=write,writev,pwrite64,pwritev,sendto,sendmsg,open,openat,creat,"
-             "link,linkat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,pipe,pipe2,close,"
-             "exit_group"};
+    // Every call that writes or changes something, and the end.
+    const std::string traced =
+        "trace=write,writev,pwrite64,pwritev,sendto,sendmsg,open,openat,creat,"
+        "link,linkat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,pipe,pipe2,close,"
+        "exit_group";
+    words = {"strace", "-f", "-qq", "-o", options.trace_file, "-e", traced};
   }
   words.insert(words.end(), command.begin(), command.end());
   std::vector<char*> argv;

@@ -108,7 +108,7 @@ void AddLong(std::vector<CorpusName>& corpus, std::string_view current_directory
 
 std::vector<CorpusName> FullNameCorpus(std::string_view current_directory) {
   std::vector<CorpusName> corpus;
-  auto add = [&](std::string name) { corpus.push_back({name, name}); };
+  auto add = [&](const std::string& name) { corpus.push_back({name, name}); };
   for (const char* root : kMainRoots) {
     for (const char* tail : kTails) add(std::string(root) + tail);
   }
