@@ -48,6 +48,43 @@ class CreationStage final : public Process::Stage {
   bool linked = false;  // the system made the link
 };
 
+// For people, when a limit keeps the run from a name (an empty name, or
+// one not found): which name, its length and the limit.
+void TellNameLimit(Os& os, const char* which, const NameLimit& limit) {
+  const auto decimal = [](std::size_t value) { return static_cast<uint32_t>(value); };
+  ErrorLine line;
+  line.Append(which);
+  switch (limit.kind) {
+    case NameLimit::kCurrentDirectory:
+      line.Append(" has no full name: the current directory is longer than ")
+          .AppendDecimal(decimal(limit.limit))
+          .Append(" bytes, or cannot be read");
+      break;
+    case NameLimit::kFullName:
+      line.Append(" has no full name: it would be ")
+          .AppendDecimal(decimal(limit.length))
+          .Append(" bytes long, and a full name has at most ")
+          .AppendDecimal(decimal(limit.limit))
+          .Append(" bytes");
+      break;
+    case NameLimit::kCharacters:
+      line.Append(" has no full name: joined to the current directory it is ")
+          .AppendDecimal(decimal(limit.length))
+          .Append(" characters long, and at most ")
+          .AppendDecimal(decimal(limit.limit))
+          .Append(" are made full");
+      break;
+    case NameLimit::kLookup:
+      line.Append(" is ")
+          .AppendDecimal(decimal(limit.length))
+          .Append(" bytes long, and the existence test takes names of at most ")
+          .AppendDecimal(decimal(limit.limit))
+          .Append(" bytes");
+      break;
+  }
+  line.WriteTo(os);
+}
+
 // For people, once for each text the system handed over with a character
 // the code page cannot hold: the name then holds "?" for it, which no file
 // name can hold, so the run ends as for a name that is not there.
@@ -150,6 +187,16 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   const std::string new_link = arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page)
                                                      : MakeDefaultLinkName(os, org_link, page);
   TellUnheldTexts(os, page);
+  if (org_link.empty()) {
+    if (const auto limit = FullNameLimit(os, arguments[0], page)) {
+      TellNameLimit(os, "OrgLink", *limit);
+    }
+  }
+  if (new_link.empty() && arguments.size() >= 2) {
+    if (const auto limit = FullNameLimit(os, arguments[1], page)) {
+      TellNameLimit(os, "NewLink", *limit);
+    }
+  }
   WriteReportLine(out, "org: " + org_link);
   WriteReportLine(out, "new: " + new_link);
   WriteReportLine(out, "");
@@ -160,7 +207,10 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
     WriteReportLine(out, FillIn(ReportOf(Outcome::kDriveMismatch), org_drive, new_drive));
     return StatusOf(Outcome::kDriveMismatch);
   }
-  if (!IsExistingFile(os, org_link)) return Report(out, Outcome::kOrgLinkNotFound);
+  if (!IsExistingFile(os, org_link)) {
+    if (const auto limit = LookupLimit(org_link, page)) TellNameLimit(os, "OrgLink", *limit);
+    return Report(out, Outcome::kOrgLinkNotFound);
+  }
   if (IsExistingFile(os, new_link)) return Report(out, Outcome::kNewLinkExists);
   return RunCreationStage(process, org_link, new_link);
 }

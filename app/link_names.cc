@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "names/file_name_rules.h"
+#include "names/full_path_name.h"
+#include "names/name_limits.h"
 #include "platform/os.h"
 
 namespace quorvel {
@@ -18,6 +20,38 @@ std::string ResolveArgument(Os& os, std::string_view argument, const CodePage& p
   std::string joined = WithTrailingBackslash(*directory, page);
   joined.append(argument);
   return os.FullPathName(joined).value_or(std::string());
+}
+
+namespace {
+
+std::size_t CharacterCount(const std::string& text, const CodePage& page) {
+  std::size_t characters = 0;
+  for (const char* p = text.c_str(); *p != '\0'; p = page.Next(p)) ++characters;
+  return characters;
+}
+
+}  // namespace
+
+std::optional<NameLimit> FullNameLimit(Os& os, std::string_view argument, const CodePage& page) {
+  if (!DrivePart(argument).empty()) return std::nullopt;
+  const std::optional<std::string> directory = os.CurrentDirectory();
+  if (!directory)
+    return NameLimit{NameLimit::kCurrentDirectory, 0, kCurrentDirectoryBufferSize - 1};
+  std::string joined = WithTrailingBackslash(*directory, page);
+  joined.append(argument);
+  const std::size_t full = UnlimitedFullName(joined, *directory, page).size();
+  if (!FullNameFits(full)) return NameLimit{NameLimit::kFullName, full, kFullNameBufferSize - 1};
+  const std::size_t characters = CharacterCount(joined, page);
+  if (characters > kMaxAnsiName) return NameLimit{NameLimit::kCharacters, characters, kMaxAnsiName};
+  return std::nullopt;
+}
+
+std::optional<NameLimit> LookupLimit(const std::string& name, const CodePage& page) {
+  if (DrivePart(name).empty() || name.size() <= kMaxAnsiName) return std::nullopt;
+  // The POSIX layer counts bytes, Windows characters: a name past both is
+  // past the limit of either.
+  if (CharacterCount(name, page) <= kMaxAnsiName) return std::nullopt;
+  return NameLimit{NameLimit::kLookup, name.size(), kMaxAnsiName};
 }
 
 std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePage& page) {

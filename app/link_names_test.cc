@@ -14,6 +14,12 @@ namespace {
 
 const CodePage kSingleByte;
 
+std::string Repeat(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 class LinkNamesTest : public ::testing::Test {
  protected:
   // The text handed to the full-name query, answered as given.
@@ -50,6 +56,53 @@ TEST_F(LinkNamesTest, RelativeArgumentsAreJoinedToTheCurrentDirectory) {
     SCOPED_TRACE(std::string(row.cwd) + " + " + row.argument);
     EXPECT_EQ(JoinedText(row.cwd, row.argument), row.joined);
   }
+}
+
+// The limit that left a name empty, or none: each against the fake, whose
+// full names are the text rules' under kFullNameBufferSize.
+TEST_F(LinkNamesTest, TheLimitThatLeftANameEmptyIsNamed) {
+  const std::string cwd = "C:\\w";
+  const std::string long_cwd = "C:\\" + std::string(258, 'd');  // 261 bytes
+  struct Row {
+    const char* what;
+    std::string cwd;
+    std::string argument;
+    std::optional<NameLimit::Kind> kind;
+    std::size_t length, limit;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"a name that fits", cwd, "a.txt", std::nullopt, 0, 0},
+      {"nothing but spaces", cwd, "   ", std::nullopt, 0, 0},
+      {"a drive part is never made full", cwd, "C:\\" + std::string(300, 'a'), std::nullopt, 0, 0},
+      {"no current directory", long_cwd, "a.txt", NameLimit::kCurrentDirectory, 0, 260},
+      {"a full name of 260 bytes", cwd, std::string(255, 'a'), NameLimit::kFullName, 260, 259},
+      {"a full name of 259 bytes fits", cwd, std::string(254, 'a'), std::nullopt, 0, 0},
+      {"260 characters are made full", cwd, Repeat("x\\..\\", 44) + std::string(35, 'a'),
+       std::nullopt, 0, 0},
+      {"261 characters, short when full", cwd, Repeat("x\\..\\", 44) + std::string(36, 'a'),
+       NameLimit::kCharacters, 261, 260},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeOs os;
+    os.cwd = row.cwd;
+    const std::optional<NameLimit> limit = FullNameLimit(os, row.argument, kSingleByte);
+    ASSERT_EQ(limit.has_value(), row.kind.has_value());
+    if (!limit) continue;
+    EXPECT_EQ(limit->kind, *row.kind);
+    EXPECT_EQ(limit->length, row.length);
+    EXPECT_EQ(limit->limit, row.limit);
+  }
+  EXPECT_FALSE(LookupLimit("C:\\" + std::string(257, 'a'), kSingleByte).has_value());  // 260 bytes
+  const std::optional<NameLimit> lookup = LookupLimit("C:\\" + std::string(258, 'a'), kSingleByte);
+  ASSERT_TRUE(lookup.has_value());
+  EXPECT_EQ(lookup->kind, NameLimit::kLookup);
+  EXPECT_EQ(lookup->length, 261u);
+  EXPECT_FALSE(LookupLimit(std::string(300, 'a'), kSingleByte).has_value());  // no drive part
+  // 150 characters of two bytes: what Windows looks up.
+  EXPECT_FALSE(LookupLimit("C:\\" + Repeat("\x95\x5C", 150), CodePage::Cp932()).has_value());
 }
 
 TEST_F(LinkNamesTest, ArgumentsWithADrivePartStayAsTyped) {

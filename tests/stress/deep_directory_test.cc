@@ -71,18 +71,26 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
     std::function<std::vector<std::string>(const std::string&, const std::string&)> arguments;
     std::function<std::string(const std::string&, const std::string&)> report;
     int status;
+    std::string err;  // what standard error tells people of the limit
     std::vector<std::string> deep_entries_after;
     std::vector<std::string> base_entries_after;  // besides x.txt and the deep tree
   };
   using S = const std::string&;
   const std::string empty_block = "org: \r\nnew: \r\n\r\n";
   const std::string default_block = "org: \r\nnew: \\_HardLink1\r\n\r\n";
+  const std::string no_cwd =
+      "quorvel: OrgLink has no full name: the current directory is longer than 260 bytes, or "
+      "cannot be read\r\n";
+  const auto too_long = [](const char* which, int length) {
+    return std::string("quorvel: ") + which + " has no full name: it would be " +
+           std::to_string(length) + " bytes long, and a full name has at most 259 bytes\r\n";
+  };
   // clang-format off
   const Row rows[] = {
       {"full names of 259 bytes are made", 253,
        [](S, S) { return std::vector<std::string>{"a.txt", "b.txt"}; },
        [](S cwd, S) { return "org: " + cwd + "\\a.txt\r\nnew: " + cwd + "\\b.txt\r\n\r\ncreate... ok.\r\n"; },
-       0, {"a.txt", "b.txt"}, {}},
+       0, "", {"a.txt", "b.txt"}, {}},
       // The search answers a free candidate of any length; the link call
       // decides, and makes it here as under Wine.
       {"a default name past 259 bytes is asked for", 253,
@@ -90,33 +98,35 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
        [](S cwd, S) {
          return "org: " + cwd + "\\a.txt\r\nnew: " + cwd + "\\a_HardLink1.txt\r\n\r\ncreate... ok.\r\n";
        },
-       0, {"a.txt", "a_HardLink1.txt"}, {}},
+       0, "", {"a.txt", "a_HardLink1.txt"}, {}},
       {"full names of 260 bytes are empty", 254,
        [](S, S) { return std::vector<std::string>{"a.txt", "b.txt"}; },
-       [&](S, S) { return empty_block + kNotFound; }, 2, {"a.txt"}, {}},
+       [&](S, S) { return empty_block + kNotFound; }, 2,
+       too_long("OrgLink", 260) + too_long("NewLink", 260), {"a.txt"}, {}},
       {"a current directory of 260 bytes fits, its full names do not", 260,
        [](S, S) { return std::vector<std::string>{"a.txt"}; },
-       [&](S, S) { return default_block + kNotFound; }, 2, {"a.txt"}, {}},
+       [&](S, S) { return default_block + kNotFound; }, 2, too_long("OrgLink", 266), {"a.txt"}, {}},
       {"a current directory of 261 bytes is not read", 261,
        [](S, S) { return std::vector<std::string>{"a.txt"}; },
-       [&](S, S) { return default_block + kNotFound; }, 2, {"a.txt"}, {}},
+       [&](S, S) { return default_block + kNotFound; }, 2, no_cwd, {"a.txt"}, {}},
       {"an empty OrgLink against a new name with a drive", 261,
        [](S, S base) { return std::vector<std::string>{"a.txt", base + "\\b.txt"}; },
        [](S, S base) { return "org: \r\nnew: " + base + "\\b.txt\r\n\r\n\"\" != \"Z:\"\r\n"; },
-       4, {"a.txt"}, {}},
+       4, no_cwd, {"a.txt"}, {}},
       {"a current directory deeper than PATH_MAX", 5000,
        [](S, S) { return std::vector<std::string>{"a.txt"}; },
-       [&](S, S) { return default_block + kNotFound; }, 2, {"a.txt"}, {}},
+       [&](S, S) { return default_block + kNotFound; }, 2, no_cwd, {"a.txt"}, {}},
       {"short names with a drive work from any depth", 300,
        [](S, S base) { return std::vector<std::string>{base + "\\x.txt", base + "\\y.txt"}; },
        [](S, S base) {
          return "org: " + base + "\\x.txt\r\nnew: " + base + "\\y.txt\r\n\r\ncreate... ok.\r\n";
        },
-       0, {"a.txt"}, {"y.txt"}},
+       0, "", {"a.txt"}, {"y.txt"}},
       {"a name with a drive of 306 bytes is not found", 300,
        [](S cwd, S) { return std::vector<std::string>{cwd + "\\a.txt", cwd + "\\b.txt"}; },
        [](S cwd, S) { return "org: " + cwd + "\\a.txt\r\nnew: " + cwd + "\\b.txt\r\n\r\n" + kNotFound; },
-       2, {"a.txt"}, {}},
+       2, "quorvel: OrgLink is 306 bytes long, and the existence test takes names of at most 260 "
+          "bytes\r\n", {"a.txt"}, {}},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -131,7 +141,7 @@ TEST(DeepDirectoryTest, RelativeNamesPastTheLimitsResolveToNothing) {
     const ToolRun run = RunTool(row.arguments(deep.windows, base), options);
     EXPECT_EQ(run.status, row.status);
     EXPECT_EQ(run.out, row.report(deep.windows, base));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, row.err);
 
     EXPECT_EQ(DeepEntries(deep), row.deep_entries_after);
     std::vector<std::string> base_entries = row.base_entries_after;
