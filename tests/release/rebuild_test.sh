@@ -2,25 +2,33 @@
 # The release made again, in a clone of this tree, under a condition that
 # must not change a byte of it, after `bash packaging/release.sh` made dist/
 # here under umask 022:
-#   rebuild_test.sh UMASK [OWNER]
+#   rebuild_test.sh UMASK [OWNER] [tmpfs]
 # clones the tree (its uncommitted changes carried over, so that the clone
 # builds what dist/ was built from) under UMASK, gives the clone to OWNER
 # (uid:gid) when one is named, and runs packaging/release.sh in it as this
 # user under UMASK. The clone's dist/ must hold dist/'s files, each the same
-# bytes. Naming an OWNER needs root; without it this is skipped (status 77).
+# bytes. With tmpfs the clone is on a file system of its own (a tmpfs),
+# whose directories have other sizes than dist/'s. Naming an OWNER (or "-"
+# for none) or tmpfs needs root; without it this is skipped (status 77).
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd -P)
 mask=$1
 owner=${2:-}
-if [[ -n $owner ]] && ((EUID != 0)); then
-  echo "skipped: only root can give the clone to $owner"
+[[ $owner != - ]] || owner=
+file_system=${3:-}
+if [[ -n $owner || -n $file_system ]] && ((EUID != 0)); then
+  echo "skipped: only root can give the clone to another owner or mount a tmpfs"
   exit 77
 fi
 [[ -s dist/SHA256SUMS ]] || { echo "no dist/SHA256SUMS: run packaging/release.sh first"; exit 1; }
 
 tmp=$(mktemp -d /tmp/quorvel-rebuild.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
+if [[ $file_system == tmpfs ]]; then
+  mount -t tmpfs tmpfs "$tmp" || { echo "FAIL: cannot mount a tmpfs"; exit 1; }
+  trap 'umount "$tmp"; rm -rf "$tmp"' EXIT
+fi
 clone=$tmp/quorvel
 # This tree may be another user's too (as in the container).
 git_root() { git -c safe.directory="$root" -C "$root" "$@"; }
@@ -40,7 +48,7 @@ if ! (
 fi
 [[ -z $owner ]] || chown -R "$owner" "$clone"
 
-condition="umask $mask${owner:+, the checkout owned by $owner}"
+condition="umask $mask${owner:+, the checkout owned by $owner}${file_system:+, on a $file_system}"
 echo "-- packaging/release.sh in a clone, $condition"
 if ! (cd "$clone" && umask "$mask" && bash packaging/release.sh) >"$tmp/release.log" 2>&1; then
   cat "$tmp/release.log"
