@@ -12,33 +12,31 @@
 
 namespace quorvel {
 
+namespace {
+
+// The argument under the current directory, as it is handed to be made full.
+std::string Joined(const std::string& directory, std::string_view argument, const CodePage& page) {
+  std::string joined = WithTrailingBackslash(directory, page);
+  joined.append(argument);
+  return joined;
+}
+
+}  // namespace
+
 std::string ResolveArgument(Os& os, std::string_view argument, const CodePage& page) {
   if (!DrivePart(argument).empty()) return std::string(argument);
 
   const std::optional<std::string> directory = os.CurrentDirectory();
   if (!directory) return std::string();
-  std::string joined = WithTrailingBackslash(*directory, page);
-  joined.append(argument);
-  return os.FullPathName(joined).value_or(std::string());
+  return os.FullPathName(Joined(*directory, argument, page)).value_or(std::string());
 }
-
-namespace {
-
-std::size_t CharacterCount(const std::string& text, const CodePage& page) {
-  std::size_t characters = 0;
-  for (const char* p = text.c_str(); *p != '\0'; p = page.Next(p)) ++characters;
-  return characters;
-}
-
-}  // namespace
 
 std::optional<NameLimit> FullNameLimit(Os& os, std::string_view argument, const CodePage& page) {
   if (!DrivePart(argument).empty()) return std::nullopt;
   const std::optional<std::string> directory = os.CurrentDirectory();
   if (!directory)
     return NameLimit{NameLimit::kCurrentDirectory, 0, kCurrentDirectoryBufferSize - 1};
-  std::string joined = WithTrailingBackslash(*directory, page);
-  joined.append(argument);
+  const std::string joined = Joined(*directory, argument, page);
   const std::size_t full = UnlimitedFullName(joined, *directory, page).size();
   if (!FullNameFits(full)) return NameLimit{NameLimit::kFullName, full, kFullNameBufferSize - 1};
   const std::size_t characters = CharacterCount(joined, page);

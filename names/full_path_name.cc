@@ -164,6 +164,10 @@ bool OnlySpaces(std::string_view name) {
 
 }  // namespace
 
+std::size_t CharacterCount(std::string_view text, const CodePage& page) {
+  return ToChars(text, page).size();
+}
+
 std::string UnlimitedFullName(std::string_view name, std::string_view current_directory,
                               const CodePage& page) {
   if (OnlySpaces(name)) return std::string();
@@ -237,7 +241,7 @@ uint32_t FullNameIntoBuffer(std::string_view name, std::string_view current_dire
   const std::string full = UnlimitedFullName(name, current_directory, page);
   if (full.empty()) return 0;
   if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
-  if (ToChars(name, page).size() > kMaxAnsiName) return 0;
+  if (CharacterCount(name, page) > kMaxAnsiName) return 0;
   std::memcpy(buffer, full.data(), full.size());
   buffer[full.size()] = '\0';
   return static_cast<uint32_t>(full.size());

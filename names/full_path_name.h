@@ -24,6 +24,7 @@
 #ifndef QUORVEL_NAMES_FULL_PATH_NAME_H_
 #define QUORVEL_NAMES_FULL_PATH_NAME_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ uint32_t FullNameIntoBuffer(std::string_view name, std::string_view current_dire
 std::optional<std::string> FullNameWithinLimits(std::string_view name,
                                                 std::string_view current_directory,
                                                 const CodePage& page);
+
+// The characters of `text` as the ANSI calls convert them, stepped by
+// `page`: a name of more than kMaxAnsiName of them is not converted at all.
+//   "a\x95\\b" in cp932 => 3   "a\x95\\b" single-byte => 4
+std::size_t CharacterCount(std::string_view text, const CodePage& page);
 
 // Whether UnlimitedFullName answers `name` itself, whatever the current
 // directory: a letter, colon and backslash, then elements of which none but

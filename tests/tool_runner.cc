@@ -101,16 +101,21 @@ void RemoveContents(int fd) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> Words(const char* text) {
+  std::istringstream stream(text);
+  return {std::istream_iterator<std::string>(stream), std::istream_iterator<std::string>()};
+}
+
+}  // namespace
+
 std::vector<std::string> ToolCommand() {
   if (const char* command = std::getenv("QUORVEL_COMMAND")) {
-    std::istringstream text(command);
-    std::vector<std::string> words{std::istream_iterator<std::string>(text),
-                                   std::istream_iterator<std::string>()};
+    std::vector<std::string> words = Words(command);
     if (!words.empty()) return words;
   }
-  std::istringstream emulator(QUORVEL_EMULATOR);
-  std::vector<std::string> words{std::istream_iterator<std::string>(emulator),
-                                 std::istream_iterator<std::string>()};
+  std::vector<std::string> words = Words(QUORVEL_EMULATOR);
   const char* binary = std::getenv("QUORVEL_BINARY");
   words.push_back(binary != nullptr && *binary != '\0' ? binary : QUORVEL_BINARY_PATH);
   return words;
