@@ -18,6 +18,12 @@ function(quorvel_add_tool target)
   if(ARGC GREATER 1)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME quorvel RUNTIME_OUTPUT_DIRECTORY ${ARGV1})
   endif()
+  # The linker's map beside the executable (quorvel.exe.map), which the
+  # stripped executable's own tables are read against
+  # (tests/win32/exception_tables_test.py).
+  if(WIN32)
+    target_link_options(${target} PRIVATE "-Wl,-Map=$<TARGET_FILE:${target}>.map")
+  endif()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/editions.cmake)

@@ -150,15 +150,17 @@ class Os {
   static constexpr std::size_t kErrorTextLimit = 512;
   virtual std::string ErrorText(uint32_t code) = 0;
 
-  // Hands operating-system exceptions (access violation and the like) to
-  // `handler` from now on, none: the system's own handling; answers the
-  // handler it replaces. Only an exception that no handler of a called
-  // function takes reaches it: one that a system function raises and
+  // Runs body(context) with operating-system exceptions (access violation
+  // and the like) handed to `handler`; once body returns or throws, the
+  // route made before is back. Only an exception that no handler of a
+  // called function takes reaches it: one that a system function raises and
   // handles itself (IsBadReadPtr on an unmapped address) leaves the run
-  // alone. The handler lives on the routing thread's stack (the system's
-  // chain of handlers is kept there) and routes are undone in the reverse
-  // order they were made.
-  virtual OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) = 0;
+  // alone. The route is a frame of this call, as the system looks for
+  // handlers on the stack: on 32-bit Windows a record linked into the
+  // thread's chain, on x64 Windows the frame whose entry in the image's
+  // function tables names the handler; on POSIX the signal handlers.
+  using RoutedBody = void (*)(void* context);
+  virtual void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) = 0;
   // Whether the system's filter (UnhandledExceptionFilter) lets the tool's
   // own failure report run; when it does not, the process ends with the
   // exception's code and nothing more is written. Safe where an exception

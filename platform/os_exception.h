@@ -46,11 +46,6 @@ class OsExceptionHandler {
  public:
   [[noreturn]] virtual void OnOsException(const OsException& exception) = 0;
 
-  // The platform's own, kept in the handler so that it is on the stack:
-  // 32-bit Windows links the handler into the thread's chain of exception
-  // handlers by it, which only frames of the stack may join.
-  void* platform_link[2] = {};
-
  protected:
   ~OsExceptionHandler() = default;
 };

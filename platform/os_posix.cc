@@ -199,19 +199,24 @@ class PosixOs final : public Os {
   }
 
   // --- Failures and exit
-  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
-    OsExceptionHandler* const previous = handler_;
-    handler_ = handler;
-    if (signals_routed_) return previous;
-    signals_routed_ = true;
-    struct sigaction action {};
-    action.sa_sigaction = OnSignal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
-      sigaction(signal_number, &action, nullptr);
+  void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override {
+    OsExceptionHandler* const outer = handler_;
+    handler_ = &handler;
+    if (!signals_routed_) {
+      signals_routed_ = true;
+      struct sigaction action {};
+      action.sa_sigaction = OnSignal;
+      action.sa_flags = SA_SIGINFO;
+      sigemptyset(&action.sa_mask);
+      for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+        sigaction(signal_number, &action, nullptr);
+      }
     }
-    return previous;
+    const struct Restore {
+      OsExceptionHandler* outer;
+      ~Restore() { handler_ = outer; }
+    } restore{outer};
+    body(context);
   }
 
   // No system filter: the report always runs.

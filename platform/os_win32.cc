@@ -14,6 +14,7 @@
 #include "names/code_page.h"
 #include "names/command_line.h"
 #include "names/name_limits.h"
+#include "names/system_folders.h"
 #include "names/wide_text.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"
@@ -40,6 +41,8 @@ constexpr DWORD kFatalExceptionCodes[] = {
 // stack overflow.
 constexpr SIZE_T kHandlerStackCommit = 64 * 1024;
 constexpr SIZE_T kHandlerStackReserve = 1024 * 1024;
+// What a stack overflow leaves for the system to dispatch it in.
+constexpr ULONG kDispatchStackGuarantee = 32 * 1024;
 
 HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -115,18 +118,31 @@ class Win32Os final : public Os {
     return texts;
   }
 
+  // A 32-bit program under WOW64 sees SysWOW64 where System32 is named: the
+  // calls that take a name are made with that off, so that the file tested
+  // and linked is the file the report names.
   NameKind Lookup(std::string_view name) override {
-    const DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+    const std::string native = NativeName(name);
+    DWORD attributes;
+    {
+      const RedirectionOff off(UnderWow64());
+      attributes = GetFileAttributesA(native.c_str());
+    }
     if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::kMissing;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::kDirectory : NameKind::kFile;
   }
 
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
-    if (CreateHardLinkA(std::string(new_link).c_str(), std::string(org_link).c_str(), nullptr) ==
-        0) {
-      return {GetLastError()};
+    const std::string native_new = NativeName(new_link);
+    const std::string native_org = NativeName(org_link);
+    DWORD error = 0;
+    {
+      const RedirectionOff off(UnderWow64());
+      if (CreateHardLinkA(native_new.c_str(), native_org.c_str(), nullptr) == 0) {
+        error = GetLastError();  // before the redirection is back, which may set it
+      }
     }
-    return {};
+    return {error};
   }
 
   // --- Standard handles
@@ -196,18 +212,10 @@ class Win32Os final : public Os {
 
   // --- Failures and exit
   //
-  // MinGW's i686 g++ has no __try, so the route is linked into the thread's
-  // chain of frame-based handlers by hand, as __try links one: the system
-  // asks it only once every handler nearer the fault has declined, so an
-  // exception that a called function raises and handles itself goes on as
-  // it would without the tool. The route takes a fault on a fiber made
-  // ready here, so that it has a stack even after a stack overflow, and its
-  // handler ends the process itself.
-  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
-    OsExceptionHandler* const previous = handler_;
-    if (previous != nullptr) Unlink(previous);
-    handler_ = handler;
-    if (handler == nullptr) return previous;
+  // The route takes a fault on a fiber made ready here, so that it has a
+  // stack even after a stack overflow, and its handler ends the process
+  // itself. The frame the system finds it by is CallGuarded's, below.
+  void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override {
     if (!handler_fiber_made_) {
       handler_fiber_made_ = true;
       if (ConvertThreadToFiber(nullptr) != nullptr || GetLastError() == ERROR_ALREADY_FIBER) {
@@ -215,8 +223,17 @@ class Win32Os final : public Os {
             CreateFiberEx(kHandlerStackCommit, kHandlerStackReserve, 0, RunHandler, nullptr);
       }
     }
-    Link(handler);
-    return previous;
+    // The system dispatches a stack overflow on what is left of the stack;
+    // x64 Windows' dispatcher needs more of it than the guard page leaves.
+    ULONG guarantee = kDispatchStackGuarantee;
+    SetThreadStackGuarantee(&guarantee);
+    OsExceptionHandler* const outer = handler_;
+    handler_ = &handler;
+    const struct Restore {
+      OsExceptionHandler* outer;
+      ~Restore() { handler_ = outer; }
+    } restore{outer};
+    CallGuarded(body, context);
   }
 
   // The real filter: for the fault being handled, with the fault's own
@@ -246,6 +263,64 @@ class Win32Os final : public Os {
   [[noreturn]] void Exit(ExitStatus status) override { ExitProcess(status); }
 
  private:
+  // Under WOW64 the Sysnative alias names nothing with the redirection off:
+  // a name through it is given as the System32 name it stands for; any
+  // other name as it is.
+  std::string NativeName(std::string_view name) {
+    if (!UnderWow64()) return std::string(name);
+    const std::optional<std::wstring> wide = WideName(name);
+    wchar_t full[MAX_PATH];
+    const DWORD length = wide ? GetFullPathNameW(wide->c_str(), MAX_PATH, full, nullptr) : DWORD{0};
+    if (length == 0 || length >= MAX_PATH) return std::string(name);
+    const std::optional<std::string> full_name = Exact(std::wstring_view(full, length));
+    if (!windows_directory_) {
+      wchar_t directory[MAX_PATH];
+      const UINT size = GetSystemWindowsDirectoryW(directory, MAX_PATH);
+      windows_directory_ = size > 0 && size < MAX_PATH
+                               ? Exact(std::wstring_view(directory, size)).value_or("")
+                               : std::string();
+    }
+    const std::optional<std::string> real =
+        full_name ? WithoutSysnativeAlias(*full_name, *windows_directory_) : std::nullopt;
+    return real ? *real : std::string(name);
+  }
+
+  // Whether this is a 32-bit process on 64-bit Windows, asked once.
+  bool UnderWow64() {
+    if (!under_wow64_) {
+      BOOL wow64 = FALSE;
+      under_wow64_ = IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+    }
+    return *under_wow64_;
+  }
+
+  // WOW64's file-system redirection off for this thread while it lives,
+  // when `wow64`; on 32-bit Windows and for a 64-bit process there is none.
+  class RedirectionOff {
+   public:
+    explicit RedirectionOff(bool wow64) : off_(wow64 && Wow64DisableWow64FsRedirection(&old_)) {}
+    ~RedirectionOff() {
+      if (off_) Wow64RevertWow64FsRedirection(old_);
+    }
+    RedirectionOff(const RedirectionOff&) = delete;
+    RedirectionOff& operator=(const RedirectionOff&) = delete;
+
+   private:
+    void* old_ = nullptr;
+    bool off_;
+  };
+
+  // The system's UTF-16 in the code page, or none when the code page cannot
+  // hold it all.
+  std::optional<std::string> Exact(std::wstring_view wide) {
+    const SystemTexts told = unheld_;
+    std::string text = Narrow(wide, SystemText::kFullName);
+    const bool replaced = unheld_.Has(SystemText::kFullName) && !told.Has(SystemText::kFullName);
+    unheld_ = told;
+    if (replaced) return std::nullopt;
+    return text;
+  }
+
   // The system's UTF-16 in the code page, exactly, where the ANSI calls
   // would convert with best fit: what the code page lacks becomes "?", and
   // `what` is marked unheld.
@@ -270,39 +345,11 @@ class Win32Os final : public Os {
     return text;
   }
 
-  static EXCEPTION_REGISTRATION_RECORD* RecordOf(OsExceptionHandler* handler) {
-    static_assert(sizeof handler->platform_link >= sizeof(EXCEPTION_REGISTRATION_RECORD),
-                  "room for an exception registration");
-    return reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(handler->platform_link);
-  }
-
-  // The thread's own block, at fs:0x18 on 32-bit Windows (NtCurrentTeb,
-  // whose fs read GCC 12 takes for an access out of bounds).
-  static NT_TIB* ThreadInformation() {
-    NT_TIB* thread;
-    __asm__ volatile("movl %%fs:0x18, %0" : "=r"(thread));
-    return thread;
-  }
-
-  // The newest frame of the chain, as a function's __try makes it.
-  static void Link(OsExceptionHandler* handler) {
-    EXCEPTION_REGISTRATION_RECORD* const record = RecordOf(handler);
-    NT_TIB* const thread = ThreadInformation();
-    record->Next = thread->ExceptionList;
-    record->Handler = OnFrameException;
-    thread->ExceptionList = record;
-  }
-
-  // Out of the chain: the newest frame when routes are undone in order.
-  static void Unlink(OsExceptionHandler* handler) {
-    EXCEPTION_REGISTRATION_RECORD* const record = RecordOf(handler);
-    EXCEPTION_REGISTRATION_RECORD** link = &ThreadInformation()->ExceptionList;
-    while (*link != record && *link != kEndOfChain) link = &(*link)->Next;
-    if (*link == record) *link = record->Next;
-  }
-
-  static EXCEPTION_DISPOSITION NTAPI OnFrameException(EXCEPTION_RECORD* record, void*,
-                                                      CONTEXT* context, void*) {
+ public:
+  // The route's two operations, the same for every processor: what a
+  // frame's handler hands an exception to, and the frame. Only a fatal
+  // fault that every nearer handler declined is taken here.
+  static EXCEPTION_DISPOSITION OnFrameException(EXCEPTION_RECORD* record, CONTEXT* context) {
     // An unwind through the route's frame has nothing for it.
     if ((record->ExceptionFlags & kUnwinding) != 0) return ExceptionContinueSearch;
     const DWORD code = record->ExceptionCode;
@@ -318,12 +365,16 @@ class Win32Os final : public Os {
     return ExceptionContinueSearch;
   }
 
+  // The route's frame: runs body(context) where the system asks
+  // OnFrameException about every exception that reaches the frame. One
+  // piece for each processor, after the class.
+  static void CallGuarded(RoutedBody body, void* context);
+
+ private:
   static void CALLBACK RunHandler(void*) {
     handler_->OnOsException(OsException(pending_.ExceptionRecord->ExceptionCode));
   }
 
-  static inline EXCEPTION_REGISTRATION_RECORD* const kEndOfChain =
-      reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(~std::uintptr_t{0});
   // EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND
   static constexpr DWORD kUnwinding = 0x2 | 0x4;
 
@@ -334,6 +385,8 @@ class Win32Os final : public Os {
 
   bool handler_fiber_made_ = false;
   std::optional<CodePageReport> code_page_;
+  std::optional<bool> under_wow64_;
+  std::optional<std::string> windows_directory_;
   SystemTexts unheld_;
 };
 
@@ -341,6 +394,91 @@ OsExceptionHandler* Win32Os::handler_ = nullptr;
 bool Win32Os::handling_ = false;
 void* Win32Os::handler_fiber_ = nullptr;
 EXCEPTION_POINTERS Win32Os::pending_ = {};
+
+// --- The route's frame, one piece for each processor.
+#if defined(__i386__)
+// 32-bit Windows asks the handlers of the thread's chain of exception
+// registrations (fs:0), newest first. MinGW's i686 g++ has no __try, so the
+// frame links one by hand as __try would: a record on this frame's stack,
+// at the head of the chain while the body runs.
+EXCEPTION_DISPOSITION NTAPI OnChainedFault(EXCEPTION_RECORD* record, void*, CONTEXT* context,
+                                           void*) {
+  return Win32Os::OnFrameException(record, context);
+}
+
+// The thread's own block, at fs:0x18 (NtCurrentTeb, whose fs read GCC 12
+// takes for an access out of bounds).
+NT_TIB* ThreadInformation() {
+  NT_TIB* thread;
+  __asm__ volatile("movl %%fs:0x18, %0" : "=r"(thread));
+  return thread;
+}
+
+void Win32Os::CallGuarded(RoutedBody body, void* context) {
+  EXCEPTION_REGISTRATION_RECORD record;
+  NT_TIB* const thread = ThreadInformation();
+  record.Next = thread->ExceptionList;
+  record.Handler = OnChainedFault;
+  thread->ExceptionList = &record;
+  // Out of the chain however the body ends: the head, when frames nested
+  // in it have taken theirs out.
+  const struct Unlink {
+    EXCEPTION_REGISTRATION_RECORD* record;
+    NT_TIB* thread;
+    ~Unlink() {
+      EXCEPTION_REGISTRATION_RECORD** link = &thread->ExceptionList;
+      while (*link != record && *link != kEndOfChain) link = &(*link)->Next;
+      if (*link == record) *link = record->Next;
+    }
+    EXCEPTION_REGISTRATION_RECORD* const kEndOfChain =
+        reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(~std::uintptr_t{0});
+  } unlink{&record, thread};
+  body(context);
+}
+#elif defined(__x86_64__)
+}  // namespace
+}  // namespace quorvel
+
+// x64 Windows never reads a thread's chain: it finds a frame's handler in
+// the image's function tables (.pdata, .xdata) by the frame's return
+// address. So the frame is a function of its own whose unwind information
+// names the handler, as __try's would: @except, asked while an exception is
+// dispatched; an unwind passes it by.
+extern "C" EXCEPTION_DISPOSITION quorvel_OnGuardedFault(EXCEPTION_RECORD* record, void*,
+                                                        CONTEXT* context, void*) {
+  return quorvel::Win32Os::OnFrameException(record, context);
+}
+
+extern "C" void quorvel_CallGuarded(quorvel::Os::RoutedBody body, void* context);
+// Shadow space for the call and the stack kept 16-byte aligned; the nop
+// keeps the return address off the epilogue, where an unwind would read
+// the frame as already gone.
+__asm__(R"(
+    .text
+    .globl quorvel_CallGuarded
+    .def quorvel_CallGuarded; .scl 2; .type 32; .endef
+    .seh_proc quorvel_CallGuarded
+quorvel_CallGuarded:
+    subq $40, %rsp
+    .seh_stackalloc 40
+    .seh_endprologue
+    .seh_handler quorvel_OnGuardedFault, @except
+    movq %rcx, %rax
+    movq %rdx, %rcx
+    callq *%rax
+    nop
+    addq $40, %rsp
+    retq
+    .seh_endproc
+)");
+
+namespace quorvel {
+namespace {
+
+void Win32Os::CallGuarded(RoutedBody body, void* context) { quorvel_CallGuarded(body, context); }
+#else
+#error "no exception route for this processor"
+#endif
 
 }  // namespace
 

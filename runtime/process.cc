@@ -4,9 +4,7 @@
 
 namespace quorvel {
 
-Process::Process(Os& os) : os_(os), out_(os), outer_handler_(os.RouteOsExceptions(this)) {}
-
-Process::~Process() { os_.RouteOsExceptions(outer_handler_); }
+Process::Process(Os& os) : os_(os), out_(os) {}
 
 Process::Stage::Stage(Process& process) : process_(process), outer_(process.stage_) {
   process.stage_ = this;

@@ -2,11 +2,13 @@
 // route of operating-system exceptions and the shut-down, so that a failure,
 // caught or raised by the system, ends the run one way:
 //
-//   Process process(os);                     routes exceptions to itself
-//   return process.Run([&] { ... });         the body's end; a run-time
-//                                            failure it lets through goes to
-//                                            the default failure handler;
-//                                            then the shut-down
+//   Process process(os);
+//   return process.Run([&] { ... });         the body's end, with exceptions
+//                                            routed to the process; a
+//                                            run-time failure it lets
+//                                            through goes to the default
+//                                            failure handler; then the
+//                                            shut-down
 //
 // An operating-system exception ends the run where it is raised: through
 // the End of the innermost Stage that lives, else the default failure
@@ -29,7 +31,6 @@ namespace quorvel {
 class Process final : private OsExceptionHandler {
  public:
   explicit Process(Os& os);
-  ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
@@ -59,13 +60,25 @@ class Process final : private OsExceptionHandler {
 
   template <typename Body>
   ExitStatus Run(Body&& body) {
-    ProcessEnd end;
-    try {
-      end = body();
-    } catch (const RunTimeFailure& failure) {
-      end = HandleUnhandledFailure(failure);
-    }
-    return ShutDown(end);
+    struct Call {
+      Process& process;
+      Body& body;
+      ExitStatus status;
+    } call{*this, body, ExitStatus{}};
+    os_.RunRouted(
+        *this,
+        [](void* context) {
+          Call& routed = *static_cast<Call*>(context);
+          ProcessEnd end;
+          try {
+            end = routed.body();
+          } catch (const RunTimeFailure& failure) {
+            end = routed.process.HandleUnhandledFailure(failure);
+          }
+          routed.status = routed.process.ShutDown(end);
+        },
+        &call);
+    return call.status;
   }
 
   ProcessEnd HandleUnhandledFailure(const RunTimeFailure& failure, std::string_view addendum = {}) {
@@ -79,7 +92,6 @@ class Process final : private OsExceptionHandler {
   Os& os_;
   StandardOutput out_;
   Stage* stage_ = nullptr;
-  OsExceptionHandler* outer_handler_;
 };
 
 }  // namespace quorvel

@@ -108,10 +108,16 @@ bool FakeOs::FilterLetsReportRun(const OsException& exception) {
 
 void FakeOs::ToOem(char* text) { log.push_back("oem " + std::string(text)); }
 
-OsExceptionHandler* FakeOs::RouteOsExceptions(OsExceptionHandler* next) {
-  OsExceptionHandler* const previous = route;
-  route = next;
-  return previous;
+void FakeOs::RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) {
+  OsExceptionHandler* const outer = route;
+  route = &handler;
+  // Exit throws, so the body may end by an exception that passes here.
+  const struct Restore {
+    FakeOs& os;
+    OsExceptionHandler* outer;
+    ~Restore() { os.route = outer; }
+  } restore{*this, outer};
+  body(context);
 }
 
 void FakeOs::RaiseOsException(const OsException& exception) {

@@ -81,7 +81,7 @@ class FakeOs : public Os {
   std::string stderr_bytes;
   std::vector<std::string> log;
   std::vector<std::string> lookups;
-  OsExceptionHandler* route = nullptr;  // the handler set last
+  OsExceptionHandler* route = nullptr;  // the handler of the RunRouted under way
 
   void AddFile(const std::string& name, const std::string& content = "data") {
     files[name] = Entry{false, content};
@@ -109,7 +109,7 @@ class FakeOs : public Os {
   void Close(Handle handle) override;
   // "text of N".
   std::string ErrorText(uint32_t code) override { return "text of " + std::to_string(code); }
-  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* next) override;
+  void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override;
   bool FilterLetsReportRun(const OsException& exception) override;
   // Logs "oem " and the text it converts; the text stays as it is.
   void ToOem(char* text) override;

@@ -254,8 +254,11 @@ TEST_F(FaultPathTest, AnAllocationOnTheFaultPathIsCaught) {
   const ChildEnd end = InChild(dir_.path(), [] {
     Os& os = RealOs(0, nullptr);
     Process process(os);
-    AllocatingStage stage(process);
-    Fault();
+    process.Run([&]() -> ProcessEnd {
+      AllocatingStage stage(process);
+      Fault();
+      return ExitStatus{};
+    });
   });
   EXPECT_EQ(end.status, kAllocated);
   EXPECT_EQ(end.err, "allocation on the fault path\n");

@@ -40,8 +40,8 @@ class ForwardingOs : public Os {
   }
   void Close(Handle handle) override { next_.Close(handle); }
   std::string ErrorText(uint32_t code) override { return next_.ErrorText(code); }
-  OsExceptionHandler* RouteOsExceptions(OsExceptionHandler* handler) override {
-    return next_.RouteOsExceptions(handler);
+  void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override {
+    next_.RunRouted(handler, body, context);
   }
   bool FilterLetsReportRun(const OsException& exception) override {
     return next_.FilterLetsReportRun(exception);

@@ -22,3 +22,12 @@ ANNOUNCEMENT = re.compile(rb"^wine: Unhandled [^\n]*\n", re.M)
 
 def without_announcement(stderr):
     return ANNOUNCEMENT.sub(b"", stderr)
+
+
+# Wine 8.0 cannot dispatch a stack overflow of an x86-64 program: the
+# exception's frame does not fit above the stack's last page, and Wine ends
+# the thread there ("stack overflow on last page, unrecoverable") before
+# any handler runs. x64 Windows dispatches it on the stack that
+# SetThreadStackGuarantee keeps for it; i686 programs fit under Wine too.
+def dispatches_stack_overflow(machine):
+    return machine != "x86_64"

@@ -11,8 +11,9 @@ the code page cannot hold, the UTF-8 edition's wide line).
   child runs under the launcher as its debugger).
 - On a stock prefix (--stock-prefix: AeDebug starts winedbg, as Wine sets
   it up) and on the test prefix, both of the architecture --prefix-arch
-  names (win32, or win64, where a 32-bit program runs through WOW64): an I/O failure is reported with status 1
-  and never reaches the crash filter; a fault still does.
+  names (win32, or win64, where a 32-bit program runs through WOW64): an
+  I/O failure is reported with status 1 and never reaches the crash
+  filter; a fault still does.
 - A console, through a pseudo-terminal (`script`), which Wine's conhost
   makes a real one: the report and the failure report shown as typed in
   either edition, a character cut by the buffer's end shown whole.
@@ -44,7 +45,7 @@ import unittest
 # copied with it (the Windows workflow's artifact).
 sys.path[:0] = [os.path.dirname(os.path.abspath(__file__)),
                 os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")]
-from wine_ways import windows_name, without_announcement  # noqa: E402
+from wine_ways import dispatches_stack_overflow, windows_name, without_announcement  # noqa: E402
 
 OPTIONS = None  # the paths given on the command line
 
@@ -67,6 +68,14 @@ def on_wine():
 def tool_name(path):
     """A path of this machine as the tool names it: under Wine its Z: name."""
     return windows_name(path) if on_wine() else path
+
+
+def machine(exe):
+    """The processor an executable is for, from its PE header."""
+    with open(exe, "rb") as f:
+        header = f.read(4096)
+    offset = int.from_bytes(header[0x3C:0x40], "little")
+    return {0x14C: "i686", 0x8664: "x86_64"}[int.from_bytes(header[offset + 4:offset + 6], "little")]
 
 
 def wine_only(case):
@@ -251,6 +260,9 @@ class CodePage932Test(WineCase):
 class DefaultFailureHandlerTest(WineCase):
     """Run-time failures outside the creation stage, and faults inside it."""
 
+    def stack_overflow_dispatched(self):
+        return not on_wine() or dispatches_stack_overflow(machine(OPTIONS.probe))
+
     def test_the_filter_lets_the_report_run_or_declines(self):
         names = block(b"C:a", b"C:b")
         rows = [
@@ -277,6 +289,8 @@ class DefaultFailureHandlerTest(WineCase):
         ]
         for what, fault, no_stdout, debug, stdout, stderr, code in rows:
             with self.subTest(what):
+                if fault == "stack@check" and not self.stack_overflow_dispatched():
+                    continue
                 run = self.launch(b"q C:a C:b", program=OPTIONS.probe, no_stdout=no_stdout,
                                   debug=debug, env={"QUORVEL_PROBE_FAULT": fault or ""})
                 self.assertEqual(run.stdout, stdout)
@@ -314,6 +328,8 @@ class DefaultFailureHandlerTest(WineCase):
         ]
         for what, fault, debug, error in rows:
             with self.subTest(what):
+                if fault == "stack@link" and not self.stack_overflow_dispatched():
+                    continue
                 run = self.launch(b"q a.txt", program=OPTIONS.probe, debug=debug,
                                   env={"QUORVEL_PROBE_FAULT": fault})
                 self.assertEqual(run.stdout, expected)
@@ -485,6 +501,90 @@ class StockPrefixTest(WineCase):
         self.assertEqual(run.code, 0xC0000005)
 
 
+class SystemFolderTest(WineCase):
+    """On 64-bit Windows, a 32-bit program's System32 is SysWOW64 (WOW64's
+    file-system redirection): the tool must test and link the file it
+    names all the same, in every edition. System32 and SysWOW64 here hold
+    different files of one name; Sysnative, the alias for the real
+    System32, still works in a 32-bit edition and names nothing in a 64-bit
+    one; drivers\\etc, which WOW64 never redirects, is as it was."""
+
+    def setUp(self):
+        super().setUp()
+        if on_wine():
+            windows = os.path.join(getattr(OPTIONS, self.prefix_option), "drive_c", "windows")
+        else:
+            windows = os.environ["SystemRoot"]
+        self.system32 = os.path.join(windows, "system32")
+        self.syswow64 = os.path.join(windows, "syswow64")
+        if OPTIONS.prefix_arch == "win32":
+            self.skipTest("32-bit Windows: no SysWOW64")
+        self.name = os.path.basename(self.dir) + ".txt"
+        self.etc = os.path.join(self.system32, "drivers", "etc")
+        # The links go to a folder of the same drive.
+        self.out = os.path.join(windows, "temp", os.path.basename(self.dir))
+        os.makedirs(self.out)
+        self.addCleanup(shutil.rmtree, self.out, True)
+        for folder in (self.system32, self.syswow64, self.etc):
+            self.put(os.path.join(folder, self.name), os.path.basename(folder).encode())
+
+    def put(self, path, content):
+        with open(path, "wb") as f:
+            f.write(content)
+        self.addCleanup(lambda: os.path.exists(path) and os.unlink(path))
+
+    def content(self, path):
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def run_tool(self, tool, args, cwd=None):
+        command = ([OPTIONS.wine_run] if on_wine() else []) + [tool] + args
+        stdout, _, code = self.run_captured(command, cwd=cwd or self.dir, env=self.env())
+        return stdout, code
+
+    def test_each_edition_links_the_file_it_names(self):
+        windows = "C:\\windows\\"
+        out = "C:\\windows\\temp\\" + os.path.basename(self.out) + "\\"
+        stem = self.name[:-len(".txt")]
+        for tool in (OPTIONS.tool, OPTIONS.utf8_tool):
+            wow64 = machine(tool) == "i686"
+            rows = [
+                # what, arguments, current directory, new link, its content (None: not made), status
+                ("System32, given whole", [windows + "system32\\" + self.name, out + "a.txt"], None,
+                 os.path.join(self.out, "a.txt"), b"system32", 0),
+                ("System32, relative to it", [self.name, out + "b.txt"], self.system32,
+                 os.path.join(self.out, "b.txt"), b"system32", 0),
+                ("System32, the link named after it", [windows + "system32\\" + self.name], None,
+                 os.path.join(self.system32, stem + "_HardLink1.txt"), b"system32", 0),
+                ("SysWOW64", [windows + "syswow64\\" + self.name, out + "c.txt"], None,
+                 os.path.join(self.out, "c.txt"), b"syswow64", 0),
+                ("Sysnative", [windows + "sysnative\\" + self.name, out + "d.txt"], None,
+                 os.path.join(self.out, "d.txt"), b"system32" if wow64 else None, 0 if wow64 else 2),
+                ("Sysnative to System32",
+                 [windows + "sysnative\\" + self.name, windows + "system32\\" + stem + "_e.txt"],
+                 None, os.path.join(self.system32, stem + "_e.txt"),
+                 b"system32" if wow64 else None, 0 if wow64 else 2),
+                ("drivers\\etc", [windows + "system32\\drivers\\etc\\" + self.name, out + "f.txt"],
+                 None, os.path.join(self.out, "f.txt"), b"etc", 0),
+            ]
+            for what, args, cwd, link, content, code in rows:
+                with self.subTest(tool=os.path.relpath(tool, os.path.dirname(OPTIONS.tool)),
+                                  what=what):
+                    if os.path.exists(link):  # the other edition's
+                        os.unlink(link)
+                    self.addCleanup(lambda p=link: os.path.exists(p) and os.unlink(p))
+                    stdout, status = self.run_tool(tool, args, cwd)
+                    self.assertEqual(status, code, stdout)
+                    self.assertEqual(self.content(link), content)
+                    # Nothing was made on the other side.
+                    other = link.replace(self.system32, self.syswow64)
+                    if other != link:
+                        self.assertIsNone(self.content(other))
+
+
 # What Wine's conhost adds around what it draws: hiding and showing the
 # cursor, clearing the rest of a line, and moving right over spaces at a
 # line's end. The text on screen is what is left, with the moves as spaces.
@@ -647,11 +747,11 @@ def main():
         if not (OPTIONS.wine_run and OPTIONS.prefix and OPTIONS.stock_prefix
                 and OPTIONS.prefix_arch):
             sys.exit("under Wine: --wine-run, --prefix, --stock-prefix and --prefix-arch")
-    elif OPTIONS.prefix_arch is None:
-        OPTIONS.prefix_arch = "win64" if platform.machine().endswith("64") else "win32"
         locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
         if "ja_jp.utf8" not in locales:
             sys.exit("the ja_JP.UTF-8 locale is missing (locale-gen)")
+    elif OPTIONS.prefix_arch is None:
+        OPTIONS.prefix_arch = "win64" if platform.machine().endswith("64") else "win32"
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
