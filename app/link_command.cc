@@ -33,7 +33,7 @@ ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, boo
   ErrorLine line;
   failure.Describe(line);
   line.Append(linked ? kLinkWasMade : "; no link was made");
-  line.WriteTo(process.os());
+  line.WriteTo(process.os(), out);
   return StatusOf(Outcome::kCreationFailed);
 }
 
@@ -50,7 +50,7 @@ class CreationStage final : public Process::Stage {
 
 // For people, when a limit keeps the run from a name (an empty name, or
 // one not found): which name, its length and the limit.
-void TellNameLimit(Os& os, const char* which, const NameLimit& limit) {
+void TellNameLimit(Os& os, StandardOutput& out, const char* which, const NameLimit& limit) {
   const auto decimal = [](std::size_t value) { return static_cast<uint32_t>(value); };
   ErrorLine line;
   line.Append(which);
@@ -82,13 +82,13 @@ void TellNameLimit(Os& os, const char* which, const NameLimit& limit) {
           .Append(" bytes");
       break;
   }
-  line.WriteTo(os);
+  line.WriteTo(os, out);
 }
 
 // For people, once for each text the system handed over with a character
 // the code page cannot hold: the name then holds "?" for it, which no file
 // name can hold, so the run ends as for a name that is not there.
-void TellUnheldTexts(Os& os, const CodePage& page) {
+void TellUnheldTexts(Os& os, StandardOutput& out, const CodePage& page) {
   const SystemTexts unheld = os.TakeUnheldTexts();
   const struct {
     SystemText text;
@@ -109,7 +109,7 @@ void TellUnheldTexts(Os& os, const CodePage& page) {
           " holds a character that the ANSI code page cannot hold; it reads as \"?\" (the "
           "UTF-8 edition takes every name)");
     }
-    line.WriteTo(os);
+    line.WriteTo(os, out);
   }
 }
 
@@ -164,7 +164,7 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   const std::string reason = os.ErrorText(link.error);
   if (!reason.empty()) line.Append(reason).Append(" ");
   line.Append("(error ").AppendDecimal(link.error).Append(")");
-  line.WriteTo(os);
+  line.WriteTo(os, out);
   return StatusOf(Outcome::kLinkRefused);
 }
 
@@ -179,22 +179,22 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   // "/?" asks every Windows console tool for its usage, and no Windows name
   // can hold a "?"; only exactly that, as the first argument.
   if (arguments.empty() || arguments[0] == "/?") {
-    TellUnheldTexts(os, page);
+    TellUnheldTexts(os, out, page);
     return Report(out, Outcome::kUsage);
   }
 
   const std::string org_link = ResolveArgument(os, arguments[0], page);
   const std::string new_link = arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page)
                                                      : MakeDefaultLinkName(os, org_link, page);
-  TellUnheldTexts(os, page);
+  TellUnheldTexts(os, out, page);
   if (org_link.empty()) {
     if (const auto limit = FullNameLimit(os, arguments[0], page)) {
-      TellNameLimit(os, "OrgLink", *limit);
+      TellNameLimit(os, out, "OrgLink", *limit);
     }
   }
   if (new_link.empty() && arguments.size() >= 2) {
     if (const auto limit = FullNameLimit(os, arguments[1], page)) {
-      TellNameLimit(os, "NewLink", *limit);
+      TellNameLimit(os, out, "NewLink", *limit);
     }
   }
   WriteReportLine(out, "org: " + org_link);
@@ -208,8 +208,10 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
     return StatusOf(Outcome::kDriveMismatch);
   }
   if (!IsExistingFile(os, org_link)) {
-    if (const auto limit = LookupLimit(org_link, page)) TellNameLimit(os, "OrgLink", *limit);
-    return Report(out, Outcome::kOrgLinkNotFound);
+    // After the outcome line, which it explains.
+    const ExitStatus status = Report(out, Outcome::kOrgLinkNotFound);
+    if (const auto limit = LookupLimit(org_link, page)) TellNameLimit(os, out, "OrgLink", *limit);
+    return status;
   }
   if (IsExistingFile(os, new_link)) return Report(out, Outcome::kNewLinkExists);
   return RunCreationStage(process, org_link, new_link);

@@ -207,7 +207,9 @@ TEST_F(LinkCommandTest, AFailedNgAfterAMadeLinkEndsWithOneAndSaysSo) {
   EXPECT_EQ(Run({"a.txt", "c.txt"}), StatusOf(Outcome::kFailure));
   EXPECT_EQ(os_.stdout_bytes, Block("C:\\work\\a.txt", "C:\\work\\c.txt") + std::string(kCreating));
   EXPECT_TRUE(Exists("C:\\work\\c.txt"));
-  EXPECT_EQ(os_.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
+  // "create... " reached the console alone: the error line does not go on
+  // from it.
+  EXPECT_EQ(os_.stderr_bytes, "\r\nquorvel: I/O error 112; the link was made\r\n");
 }
 
 // A fault ends the run through the process's route, where it is raised:
@@ -232,7 +234,7 @@ TEST_F(LinkCommandTest, AnOperatingSystemExceptionEndsTheRunWhereItIsRaised) {
       // On a console each line is written out: the names, "create... ", then "ng.".
       {"while linking, and the closing ng. fails", true, FileType::kChar,
        {true, true, true, true, false}, names + std::string(kCreating),
-       "quorvel: I/O error 112\r\n", Outcome::kFailure},
+       "\r\nquorvel: I/O error 112\r\n", Outcome::kFailure},
       {"while resolving a name", false, FileType::kDisk, {}, "",
        "quorvel: access violation (exception C0000005)\r\n", Outcome::kFailure},
   };
@@ -296,7 +298,7 @@ TEST_F(LinkCommandTest, AFailedRetryOfAShortWriteIsTheFailure) {
   EXPECT_FALSE(Exists("C:\\work\\c.txt"));
   EXPECT_EQ(os_.stdout_bytes, "org: C:");
   EXPECT_EQ(os_.stderr_bytes,
-            "quorvel: I/O error 112; no link was made\r\n"
+            "\r\nquorvel: I/O error 112; no link was made\r\n"
             "quorvel: the report is incomplete: I/O error 112\r\n");
 }
 

@@ -8,7 +8,11 @@
 
 namespace quorvel {
 
-void ErrorLine::WriteTo(Os& os) {
+void ErrorLine::WriteTo(Os& os, StandardOutput& out) {
+  // Where both streams are one file, the report's lines come first and
+  // whole: a line that standard output left open is ended here, on
+  // standard error, rather than continued by this one.
+  const bool own_line = out.WriteOutBeforeErrorLine();
   const std::optional<Handle> error = os.StdHandle(StdStream::kError);
   // A console shows the ANSI text as typed; anything else gets the OEM
   // bytes, which a console in its OEM code page shows.
@@ -16,13 +20,16 @@ void ErrorLine::WriteTo(Os& os) {
     static_assert(kCapacity <= Os::kConsoleTextLimit,
                   "a whole error line must fit Os::WriteToConsole");
     Append(kLineEnd);
+    if (own_line) os.WriteToConsole(*error, kLineEnd);
     os.WriteToConsole(*error, view());
     return;
   }
   os.ToOem(data());
   Resync();
   Append(kLineEnd);
-  if (error) WriteAll(os, *error, view());
+  if (!error) return;
+  if (own_line) WriteAll(os, *error, kLineEnd);
+  WriteAll(os, *error, view());
 }
 
 ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
@@ -40,7 +47,7 @@ ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFail
     failure.Describe(line);
   }
   line.Append(addendum);
-  line.WriteTo(os);
+  line.WriteTo(os, out);
   return {StatusOf(Outcome::kFailure), true};
 }
 
@@ -50,7 +57,7 @@ ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end) {
       ErrorLine line;
       line.Append("the report is incomplete: ");
       EInOutError(error).Describe(line);
-      line.WriteTo(os);
+      line.WriteTo(os, out);
     }
   }
   return end.status;

@@ -34,8 +34,12 @@ struct ProcessEnd {
 // A line for people on standard error: "quorvel: " and what is appended,
 // ending in CR LF when written: on a console through Os::WriteToConsole (as
 // typed), elsewhere CharToOem'd; what that write answers changes nothing.
-//   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os)
+// Standard output writes out what it holds first
+// (StandardOutput::WriteOutBeforeErrorLine), and where it left a line open,
+// the error line begins with a line end of its own:
+//   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os, out)
 //     => "quorvel: I/O error 31\r\n"
+//   ... after "create... " reached the file   => "\r\nquorvel: I/O error 31\r\n"
 class ErrorLine : public ReportText {
  public:
   static constexpr std::string_view kPrefix = "quorvel: ";
@@ -44,7 +48,7 @@ class ErrorLine : public ReportText {
   static constexpr std::size_t kRoom = kCapacity - kPrefix.size() - kLineEnd.size();
 
   ErrorLine() { Append(kPrefix); }
-  void WriteTo(Os& os);
+  void WriteTo(Os& os, StandardOutput& out);
 };
 
 // 1. For an operating-system exception, asks the system's filter; when it

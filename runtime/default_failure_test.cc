@@ -136,9 +136,10 @@ TEST(DefaultFailureTest, AConsoleShowsTheReportAsTyped) {
   // code page itself.
   FakeOs os;
   os.stderr_console = true;
+  StandardOutput out(os);
   ErrorLine line;
   line.Append("caf\xE9");
-  line.WriteTo(os);
+  line.WriteTo(os, out);
   EXPECT_EQ(os.console_chunks, std::vector<std::string>{"quorvel: caf\xE9\r\n"});
   EXPECT_EQ(os.stderr_bytes, "quorvel: caf\xE9\r\n");
   EXPECT_TRUE(os.log.empty());  // no "oem"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "runtime/run_time_failure.h"
 
@@ -32,8 +33,17 @@ bool StandardOutput::EnsureOpen() {
 
 bool StandardOutput::WriteOut(bool last) {
   if (state_ != State::kOpen || (used_ == 0 && (held_size_ == 0 || !last))) return true;
-  const uint32_t error =
-      console_ ? ShowOnConsole(last) : WriteAll(os_, handle_, std::string_view(buffer_, used_));
+  std::size_t written = 0;
+  uint32_t error;
+  if (console_) {
+    error = ShowOnConsole(last);
+    // What is shown ends where the buffer does, but for a held-back
+    // character, which is no line end.
+    if (error == 0 && used_ > 0) line_open_ = buffer_[used_ - 1] != '\n' || held_size_ > 0;
+  } else {
+    error = WriteAll(os_, handle_, std::string_view(buffer_, used_), &written);
+    if (written > 0) line_open_ = buffer_[written - 1] != '\n';
+  }
   used_ = 0;
   if (error != 0) error_ = error;
   return error == 0;
@@ -88,7 +98,19 @@ void StandardOutput::OutputTest() {
   if (const uint32_t code = TakeError()) throw EInOutError(code);
 }
 
-uint32_t StandardOutput::WriteOutAtShutdown() { return WriteOut(true) ? 0 : error_; }
+uint32_t StandardOutput::WriteOutAtShutdown() {
+  const uint32_t earlier = shutdown_error_;
+  shutdown_error_ = 0;
+  return WriteOut(true) ? earlier : error_;
+}
+
+bool StandardOutput::WriteOutBeforeErrorLine() {
+  const uint32_t recorded = error_;
+  if (!WriteOut()) shutdown_error_ = error_;
+  error_ = recorded;
+  // The caller ends an open line on standard error, once.
+  return std::exchange(line_open_, false);
+}
 
 void WriteReportLine(StandardOutput& out, std::string_view text) {
   out.Write(text);
@@ -96,16 +118,21 @@ void WriteReportLine(StandardOutput& out, std::string_view text) {
   out.OutputTest();
 }
 
-uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes) {
+uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes, std::size_t* written) {
   // A short count is not the end of the write: dropping the rest would lose
   // the end of the report and still count it as written.
-  while (!bytes.empty()) {
-    const WriteAnswer answer = os.Write(handle, bytes);
-    if (answer.error != 0) return answer.error;
-    if (answer.written == 0) return StandardOutput::kNothingWritten;
-    bytes.remove_prefix(std::min(answer.written, bytes.size()));
+  std::size_t done = 0;
+  uint32_t error = 0;
+  while (done < bytes.size()) {
+    const WriteAnswer answer = os.Write(handle, bytes.substr(done));
+    if (answer.error != 0 || answer.written == 0) {
+      error = answer.error != 0 ? answer.error : StandardOutput::kNothingWritten;
+      break;
+    }
+    done += std::min(answer.written, bytes.size() - done);
   }
-  return 0;
+  if (written != nullptr) *written = done;
+  return error;
 }
 
 }  // namespace quorvel

@@ -18,6 +18,10 @@
 //   allocates, so that a failure report can write where an exception
 //   handler runs.
 // - WriteOutAtShutdown records its error and answers it; nothing tests it.
+// - Before a line on standard error, WriteOutBeforeErrorLine writes out what
+//   is held, so that where both streams are one file the report's lines
+//   come first and whole. Its failure is the shut-down's to tell, never an
+//   output test's, so it changes no outcome.
 // - On a console (Os::IsConsole) a write-out goes through
 //   Os::WriteToConsole, which shows the text as typed. A character that the
 //   buffer's end cuts is held back, carried over to the next write-out and
@@ -58,6 +62,13 @@ class StandardOutput {
   // The error of this last write-out, 0 when it went well or had nothing
   // to write.
   uint32_t WriteOutAtShutdown();
+  // What is held, written out; a failure is kept for WriteOutAtShutdown to
+  // answer. Answers whether what has reached the file ends inside a line
+  // ("create... " with nothing after it), which an error line must not
+  // continue; the caller ends that line on standard error, so it is
+  // answered once:
+  //   "org: a\r\n" held => written, false   "create... " flushed => true
+  bool WriteOutBeforeErrorLine();
 
   // The recorded error code, 0 for none.
   uint32_t recorded_error() const { return error_; }
@@ -84,6 +95,8 @@ class StandardOutput {
   char held_[kLongestTail];
   std::size_t held_size_ = 0;
   uint32_t error_ = 0;
+  uint32_t shutdown_error_ = 0;  // of a write-out before an error line
+  bool line_open_ = false;       // what reached the file ends inside a line
   std::size_t used_ = 0;
   char buffer_[kBufferSize];
 };
@@ -95,7 +108,8 @@ void WriteReportLine(StandardOutput& out, std::string_view text);
 // system's error code of the call that failed, after which nothing more is
 // written. A call that answers no error and no byte is a failure all the
 // same (StandardOutput::kNothingWritten), not a reason to call again.
-uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes);
+// `written`, when given, gets the count that was taken, a failure's too.
+uint32_t WriteAll(Os& os, Handle handle, std::string_view bytes, std::size_t* written = nullptr);
 
 }  // namespace quorvel
 

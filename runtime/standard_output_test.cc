@@ -270,5 +270,50 @@ TEST(StandardOutputTest, AFailedConsoleWriteIsRecordedAndLosesWhatWasHeld) {
   EXPECT_EQ(os.console_chunks.back(), "\xA9\r\n");
 }
 
+// Before an error line, what is held goes out, so that one file holding
+// both streams reads in order; an open line is answered once, and a failure
+// of that write-out is the shut-down's to tell, not an output test's.
+TEST(StandardOutputTest, AnErrorLineFindsTheReportWrittenOut) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> writes;  // "|" flushes
+    bool open;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"nothing written", {}, false},
+      {"whole lines held", {"org: a\r\n", "new: b\r\n"}, false},
+      {"create... flushed", {"org: a\r\n", "create... ", "|"}, true},
+      {"create... held", {"create... "}, true},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeOs os;
+    StandardOutput out(os);
+    std::string all;
+    for (const std::string& write : row.writes) {
+      if (write == "|") {
+        out.Flush();
+      } else {
+        out.Write(write);
+        all += write;
+      }
+    }
+    EXPECT_EQ(out.WriteOutBeforeErrorLine(), row.open);
+    EXPECT_EQ(os.stdout_bytes, all);
+    EXPECT_FALSE(out.WriteOutBeforeErrorLine());  // the caller ended the line
+  }
+
+  FakeOs refusing;
+  refusing.stdout_writes = {false};
+  StandardOutput out(refusing);
+  out.Write("ng. OrgLink not Found.\r\n");
+  EXPECT_FALSE(out.WriteOutBeforeErrorLine());
+  EXPECT_EQ(TestedError(out), 0u);  // the outcome stands
+  EXPECT_EQ(out.WriteOutAtShutdown(), 112u);
+  EXPECT_EQ(out.WriteOutAtShutdown(), 0u);
+}
+
 }  // namespace
 }  // namespace quorvel

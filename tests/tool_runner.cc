@@ -233,6 +233,8 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
     }
     if (options.close_stderr) {
       close(STDERR_FILENO);
+    } else if (options.stderr_to_stdout) {
+      if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) fail(SetupFailure::kStderr, 0);
     } else if (dup2(err_write.get(), STDERR_FILENO) < 0) {
       fail(SetupFailure::kStderr, 0);
     }

@@ -60,6 +60,9 @@ struct ToolOptions {
   std::chrono::milliseconds drain_after{1000};
   // Standard error is captured into ToolRun::err unless this is set.
   bool close_stderr = false;
+  // Or standard error is the file or pipe of standard output (2>&1), and
+  // both land in ToolRun::out.
+  bool stderr_to_stdout = false;
   // Runs the command under strace when set, logging into this file every
   // call that could change a file or write somewhere, the pipes it makes
   // and the descriptors it closes, and the exit.

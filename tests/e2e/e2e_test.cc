@@ -403,7 +403,7 @@ const std::vector<Case> kCases = {
      .limit = 50,
      .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kFailedStage),
      .outcome = Outcome::kCreationFailed,
-     .error = {"quorvel: I/O error {efbig}; no link was made",
+     .error = {"", "quorvel: I/O error {efbig}; no link was made",
                "quorvel: the report is incomplete: I/O error {efbig}"}},
     // 82 bytes: the name block (72 in this layout) and "create... ", written
     // whole before the link; only the outcome line is lost, at exit.
@@ -413,7 +413,9 @@ const std::vector<Case> kCases = {
      .out = Stdout::kLimitedFile,
      .limit = 82,
      .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kCreated),
-     .error = {"quorvel: the report is incomplete: I/O error {efbig}"},
+     // "create... " is the last that reached the file: the error line
+     // stands on a line of its own.
+     .error = {"", "quorvel: the report is incomplete: I/O error {efbig}"},
      .link = "b.txt",
      .link_of = "a.txt"},
     // The pipe is full when the tool starts and is read only after a pause:
@@ -530,8 +532,8 @@ class E2eTest : public ::testing::TestWithParam<Case> {
 
   // Runs the tool with the row's arguments in the current directory, its
   // standard output sent where the row says (a file beside the root),
-  // standard error captured.
-  ToolRun Run(const Case& c) {
+  // standard error captured, or (`merged`) sent there too.
+  ToolRun Run(const Case& c, bool merged = false) {
     std::vector<std::string> expanded;
     for (const std::string& arg : c.args) expanded.push_back(Expand(arg));
     ToolOptions options;
@@ -540,6 +542,7 @@ class E2eTest : public ::testing::TestWithParam<Case> {
     options.stdout_path = (base_ / "stdout").string();
     options.file_size_limit = c.limit;
     options.file_size_signal_default = c.signal_default;
+    options.stderr_to_stdout = merged;
     ToolRun run = RunTool(expanded, options);
     if (run.timed_out) ADD_FAILURE() << "timed out";
     if (run.signal != 0) ADD_FAILURE() << "ended by signal " << run.signal;
@@ -603,6 +606,48 @@ TEST_P(E2eTest, Run) {
     after.erase(link);
   }
   for (const auto& [name, node] : after) ADD_FAILURE() << "unexpected new name " << name;
+}
+
+// `text` cut after each LF, every piece with its line end.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// With both streams in one file or pipe (2>&1), as a log or a script reads
+// them, every line is a whole line of the report or of standard error,
+// each stream's in its own order: no error line lands inside a report line.
+TEST_P(E2eTest, MergedStreamsKeepEveryLineWhole) {
+  const Case& c = GetParam();
+  if (c.error.empty() || (c.out != Stdout::kPipe && c.out != Stdout::kFile)) {
+    GTEST_SKIP() << "writes nothing to standard error, or not to a whole file or pipe";
+  }
+  for (const Differs& d : c.differs) {
+    if (Platform() == d.platform) GTEST_SKIP() << "differs on " << d.platform << ": " << d.reason;
+  }
+  MakeFiles(c.files);
+  const ToolRun run = Run(c, /*merged=*/true);
+  EXPECT_EQ(run.status, StatusOf(c.outcome));
+  std::string error;
+  for (const std::string& line : c.error) error += Expand(line) + "\r\n";
+  const std::vector<std::string> report = Lines(Expand(c.report)), errors = Lines(error);
+  std::size_t in_report = 0, in_errors = 0;
+  for (const std::string& line : Lines(ProgramError(run.out))) {
+    if (in_report < report.size() && line == report[in_report]) {
+      ++in_report;
+    } else if (in_errors < errors.size() && line == errors[in_errors]) {
+      ++in_errors;
+    } else {
+      ADD_FAILURE() << "not a line of either stream: " << ::testing::PrintToString(line);
+    }
+  }
+  EXPECT_EQ(in_report, report.size()) << "report lines missing";
+  EXPECT_EQ(in_errors, errors.size()) << "error lines missing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases),

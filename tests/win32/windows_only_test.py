@@ -128,10 +128,11 @@ class WineCase(unittest.TestCase):
             f.write(content)
 
     def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None,
-               utf8=False, utf16=False, raw=False):
+               utf8=False, utf16=False, raw=False, merged=False):
         """Runs `program` (the tool) with the raw command line `line` (bytes;
         with `utf8`, UTF-8 handed over as UTF-16; with `utf16`, UTF-16LE
-        handed over as it is)."""
+        handed over as it is); `merged`: standard error into standard
+        output's file (2>&1)."""
         code_file = self.path(".exit-code")
         command = ([OPTIONS.wine_run] if on_wine() else []) + [OPTIONS.launch]
         if debug:
@@ -145,13 +146,13 @@ class WineCase(unittest.TestCase):
         command += ["--exit-code", tool_name(code_file),
                     tool_name(program or OPTIONS.tool), line.hex()]
         stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env),
-                                              raw=raw)
+                                              raw=raw, merged=merged)
         with open(code_file) as f:
             code = int(f.read(), 16)
         os.unlink(code_file)
         return Run(stdout, stderr, code)
 
-    def run_captured(self, command, cwd, env, stdout_path=None, raw=False):
+    def run_captured(self, command, cwd, env, stdout_path=None, raw=False, merged=False):
         """Runs `command`; answers its standard output (a file, unread when
         `stdout_path` is given), standard error (a pipe) and exit status.
         The services that Wine starts beside a program may hold the pipe
@@ -162,23 +163,29 @@ class WineCase(unittest.TestCase):
         stdout_path = stdout_path or self.path(".stdout")
         with open(stdout_path, "wb") as out:
             process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                       stdout=out, stderr=subprocess.PIPE)
+                                       stdout=out,
+                                       stderr=subprocess.STDOUT if merged else subprocess.PIPE)
             if not on_wine():  # nothing else holds the pipe
                 stderr = process.communicate(timeout=120)[1]
             code = process.wait(timeout=120)
-        if on_wine():
+        if merged:
+            stderr = b""
+        elif on_wine():
             stderr = b""
             while select.select([process.stderr], [], [], 0.2)[0]:
                 chunk = os.read(process.stderr.fileno(), 65536)
                 if not chunk:
                     break
                 stderr += chunk
-        process.stderr.close()
+        if process.stderr:
+            process.stderr.close()
         stdout = None
         if not given:
             with open(stdout_path, "rb") as f:
                 stdout = f.read()
             os.unlink(stdout_path)
+            if merged and not raw:
+                stdout = without_announcement(stdout)
         return stdout, stderr if raw else without_announcement(stderr), code
 
     def inode(self, *parts):
@@ -336,6 +343,10 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertEqual(run.stderr, error)
                 self.assertEqual(run.code, 95)
                 self.assertIsNone(self.inode("a_HardLink1.txt"))
+                # Both streams in one file: the report's lines whole, then the error's.
+                run = self.launch(b"q a.txt", program=OPTIONS.probe, debug=debug, merged=True,
+                                  env={"QUORVEL_PROBE_FAULT": fault})
+                self.assertEqual((run.stdout, run.code), (expected + error, 95))
 
 
 class UnheldNameTest(WineCase):
