@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The benchmarks, in one run: the tool against GNU ln, its default-name
 # search against the floor of the same stat calls, the Windows build under
-# Wine against Wine's own cmd, and the text rules. Prints one table and
-# writes it to build/bench/results.md (the raw figures go to build/bench/raw).
+# Wine against Wine's own cmd, and the text rules. Keeps the raw figures in
+# bench/results/ and writes their table (bench/report.py's, with the commit
+# measured) to bench/RESULTS.md and standard output.
 #
 #   bash bench/run.sh
 #
-# BENCH_OUT=FILE writes the table elsewhere; BENCH_QUICK=1 takes fewer
-# samples (a smoke run); BENCH_TMPDIR picks the file system the files are
-# made on (default: TMPDIR, else /tmp). Needs root only to install what is
-# missing.
+# BENCH_OUT=DIR writes results/ and RESULTS.md there instead; BENCH_QUICK=1
+# takes fewer samples (a smoke run); BENCH_TMPDIR picks the file system the
+# files are made on (default: TMPDIR, else /tmp). Needs root only to install
+# what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
-out=${BENCH_OUT:-$root/build/bench/results.md}
+out_dir=${BENCH_OUT:-$root/bench}
 quick=${BENCH_QUICK:-0}
 
 say() { echo "== $*" >&2; }
@@ -82,6 +83,11 @@ trap cleanup EXIT
 
 fact() { printf '%s=%s\n' "$1" "$2" >>"$facts"; }
 fact date "$(date -u '+%Y-%m-%d %H:%M UTC')"
+fact commit "$(git -C "$root" rev-parse HEAD)"
+# Whether what was measured is the commit: the tree's changes, outside the
+# output itself.
+changes=$(git -C "$root" status --porcelain -- . ':!bench/results' ':!bench/RESULTS.md')
+fact tree "$(if [[ -z $changes ]]; then echo clean; else echo 'with uncommitted changes'; fi)"
 fact nproc "$(nproc)"
 fact cpu "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 fact kernel "$(uname -r)"
@@ -221,13 +227,12 @@ if ((quick)); then min_time=0.01; else min_time=0.05; fi
   --benchmark_report_aggregates_only=true --benchmark_out="$work/micro.json" \
   --benchmark_out_format=json >/dev/null 2>"$work/micro.err" || { cat "$work/micro.err" >&2; exit 1; }
 
-# The raw figures stay beside the table: bench/report.py build/bench/raw
-# prints it again.
-raw=$root/build/bench/raw
+# The raw figures stay beside the table, which bench/report.py makes from
+# them alone: `report.py bench/results` prints it again.
+raw=$out_dir/results
 rm -rf "$raw"
 mkdir -p "$raw"
-cp -r "$work/json" "$work/facts.txt" "$work/micro.json" "$raw/"
-mkdir -p "$(dirname "$out")"
-python3 "$root/bench/report.py" "$raw" >"$out"
-cat "$out"
-say "written to $out"
+cp -r "$work/json" "$work/facts.txt" "$work/micro.json" "$work/strace-file.txt" "$raw/"
+python3 "$root/bench/report.py" "$raw" >"$out_dir/RESULTS.md"
+cat "$out_dir/RESULTS.md"
+say "written to $out_dir/RESULTS.md and $raw/"
