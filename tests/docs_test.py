@@ -10,7 +10,8 @@ from it, not copied by hand:
 - every link into a document lands on a heading of it;
 - CONTRIBUTING's table of the suites holds the presets that tests/run-all.sh
   runs, in its order; its table of the workflows names every file of
-  .github/workflows; its source layout names every folder of the tree;
+  .github/workflows; its source layout names every folder of the tree,
+  two levels down;
 - bench/RESULTS.md is what bench/report.py writes from the figures kept in
   bench/results/.
 
@@ -69,8 +70,9 @@ def exists(path):
     names = FILES + sorted(FOLDERS)
     if any(c in pattern for c in "*?["):
         return any(fnmatch.fnmatchcase(name, pattern) for name in names)
-    return pattern in FOLDERS or any(name == pattern or name.startswith(pattern + ".")
-                                     for name in FILES)
+    module = "." not in parts[-1]
+    return pattern in FOLDERS or any(
+        name == pattern or (module and name.startswith(pattern + ".")) for name in FILES)
 
 
 def project_paths(text):
@@ -170,8 +172,8 @@ class ContributingTellsTheTree(unittest.TestCase):
         block = re.search(r"## Source layout\n.*?```\n(.*?)```", self.text, re.S)
         self.assertIsNotNone(block, "no source layout block")
         named = set(re.findall(r"^([^\s]+/)", block.group(1), re.M))
-        # fuzz/corpus/TARGET: one folder a fuzz target, told once as fuzz/corpus/.
-        folders = {folder + "/" for folder in FOLDERS if not folder.startswith("fuzz/corpus/")}
+        # Two levels down: deeper folders are their parent's business.
+        folders = {folder + "/" for folder in FOLDERS if folder.count("/") <= 1}
         for folder in sorted(folders):
             with self.subTest(folder=folder):
                 # A folder named inside it names it too.
