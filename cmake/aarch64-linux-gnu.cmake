@@ -13,6 +13,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # The tool is a static PIE and needs nothing; the test programs find the
-# cross C library and libstdc++ where Debian installs them.
-find_program(QUORVEL_QEMU qemu-aarch64-static qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_QEMU} -L /usr/${QUORVEL_CROSS_PREFIX})
+# cross C library and libstdc++ where Debian installs them. Only a tree that
+# runs its tests needs qemu (CMakeLists.txt says so there): the release is
+# built without it.
+find_program(QUORVEL_QEMU NAMES qemu-aarch64-static qemu-aarch64)
+if(QUORVEL_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_QEMU} -L /usr/${QUORVEL_CROSS_PREFIX})
+endif()

@@ -25,5 +25,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/edition.cmake)
 
 quorvel_edition(win32 windows release-win32 i686)
 quorvel_edition(win32-utf8 windows release-win32-utf8 i686 CODE_PAGE UTF-8)
+quorvel_edition(win64 windows release-win64 x86_64)
+quorvel_edition(win64-utf8 windows release-win64-utf8 x86_64 CODE_PAGE UTF-8)
 quorvel_edition(linux-x86_64 linux release x86_64 DEB_ARCH amd64)
 quorvel_edition(linux-aarch64 linux release-aarch64 aarch64 DEB_ARCH arm64)

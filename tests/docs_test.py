@@ -8,6 +8,8 @@ from it, not copied by hand:
 - every preset they name (`--preset X`, "preset `X`", "`X` and `Y`
   presets") is one of CMakePresets.json's;
 - every link into a document lands on a heading of it;
+- README's table of the release's files names the packages of exactly the
+  editions that packaging/editions.cmake declares;
 - CONTRIBUTING's table of the suites holds the presets that tests/run-all.sh
   runs, in its order; its table of the workflows names every file of
   .github/workflows; its source layout names every folder of the tree,
@@ -149,6 +151,25 @@ class DocumentsNameWhatIsThere(unittest.TestCase):
                     self.assertTrue((ROOT / name).exists(), f"{document} links to {name}")
                     if anchor and name.endswith(".md"):
                         self.assertIn(anchor, anchors(name), f"{document} links to {target}")
+
+
+class ReadmeTellsTheRelease(unittest.TestCase):
+    def test_which_file_names_every_editions_packages(self):
+        editions = (ROOT / "packaging" / "editions.cmake").read_text()
+        revision = re.search(r"set\(QUORVEL_DEB_REVISION (\d+)\)",
+                             (ROOT / "packaging" / "tool.cmake").read_text()).group(1)
+        packages = {"SHA256SUMS", "editions.txt"}
+        for name, kind, rest in re.findall(r"^quorvel_edition\((\S+) (\S+) \S+ \S+(.*)\)$",
+                                           editions, re.M):
+            if kind == "windows":
+                packages.add(f"quorvel-VERSION-{name}.zip")
+            else:
+                deb_arch = re.search(r"DEB_ARCH (\S+)", rest).group(1)
+                packages |= {f"quorvel-VERSION-{name}.tar.gz",
+                             f"quorvel_VERSION-{revision}_{deb_arch}.deb"}
+        table = {name for row in first_table_after(text_of("README.md"), "### Which file")
+                 for name in re.findall(r"`([^`]+)`", row[0])}
+        self.assertEqual(table, packages, "README's Which file against packaging/editions.cmake")
 
 
 class ContributingTellsTheTree(unittest.TestCase):

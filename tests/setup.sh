@@ -9,15 +9,15 @@ cd "$(dirname "$0")/.."
 source packaging/apt.sh
 
 if [[ ${1:-} == --build ]]; then
-  # release.sh's toolchains (the native, arm64 and MinGW-w64 compilers),
-  # GoogleTest's sources, and what the win32 build's configure and its
-  # native sub-build need.
+  # release.sh's toolchains (the native, arm64 and MinGW-w64 i686 and
+  # x86-64 compilers), GoogleTest's sources, and what the Windows builds'
+  # configure and their native sub-build need.
   install_missing --no-install-recommends cmake make g++ g++-aarch64-linux-gnu \
-    g++-mingw-w64-i686 googletest python3 git
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest python3 git
   exit 0
 fi
 
-# wine32, for the Windows build's tests.
+# wine32, for the 32-bit Windows build's tests.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
 fi
@@ -40,11 +40,14 @@ install_missing --no-install-recommends g++-aarch64-linux-gnu qemu-user-static
 # package by the last commit, which git reads.
 install_missing --no-install-recommends mandoc lintian file git
 
-# The Windows build: MinGW-w64 for i686, Wine (32-bit) to run it, and the
-# Japanese locale whose code page 932 the Windows-only tests need. With
-# Wine's recommended libraries: the suites have only been proven with them
-# installed, though a console program may need few of them.
-install_missing g++-mingw-w64-i686 wine wine32:i386 locales
+# The Windows builds: MinGW-w64 for i686 and x86-64, Wine to run them
+# (wine32 for 32-bit prefixes and programs, wine64 for 64-bit prefixes,
+# where the 32-bit programs run through WOW64 too), and the Japanese locale
+# whose code page 932 the Windows-only tests need. With Wine's recommended
+# libraries: the suites have only been proven with them installed, though a
+# console program may need few of them. With wine64 installed a new prefix
+# is 64-bit unless WINEARCH says otherwise: wine-prefix.sh always says.
+install_missing g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 locales
 if ! locale -a | grep -qix 'ja_JP.utf8'; then
   as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen \

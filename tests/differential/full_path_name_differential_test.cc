@@ -113,9 +113,13 @@ ToolRun RunUnderPrefix(const std::vector<std::string>& command, const std::strin
                        const std::string& prefix, int timeout_seconds = 120) {
   tests::ToolOptions options;
   options.cwd = {directory};
-  // No Mono or Gecko installer dialog while the prefix is made.
-  options.environment = {
-      {"WINEPREFIX", prefix}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+  // No Mono or Gecko installer dialog while the prefix is made; a 32-bit
+  // prefix for the 32-bit probe, which Wine makes only when told once wine64
+  // is installed.
+  options.environment = {{"WINEPREFIX", prefix},
+                         {"WINEARCH", "win32"},
+                         {"WINEDEBUG", "-all"},
+                         {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
   options.timeout_seconds = timeout_seconds;
   try {
     return tests::RunCommand(command, options);

@@ -15,10 +15,11 @@
 #     and ~/.local/share that are there already;
 #   - the .deb's control fields, its changelogs, and lintian;
 #   - each zip's quorvel.exe carries its version and manifest, imports only
-#     what every Windows has, and passes smoke.cmd under Wine; the UTF-8
+#     what every Windows has, and passes smoke.cmd under Wine, in a prefix
+#     of its processor's (win32 for i686, win64 for x86-64); the UTF-8
 #     edition's links a name outside every ANSI code page.
-# QUORVEL_WINEPREFIX names the Wine prefix to use (default: the release
-# build tree's own).
+# QUORVEL_WINEPREFIX and QUORVEL_WINEPREFIX64 name the 32-bit and the
+# 64-bit Wine prefix to use (default: the release build trees' own).
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$PWD
@@ -243,12 +244,19 @@ else
   fail "README's Linux install lines failed over a ~/.local:"$'\n'"$(<"$tmp/install.log")"
 fi
 
-export QUORVEL_WINEPREFIX=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}
+prefix_win32=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}
+prefix_win64=${QUORVEL_WINEPREFIX64:-$root/build/release-win64/wineprefix}
 tests_wine_run() { "$root/tests/win32/wine-run.sh" "$@"; }
 for line in "${editions[@]}"; do
   read -r name kind _ arch code_page zip <<<"$line"
   [[ $kind == windows ]] || continue
   echo "-- $zip"
+  case $arch in
+    i686) QUORVEL_WINEARCH=win32 QUORVEL_WINEPREFIX=$prefix_win32 ;;
+    x86_64) QUORVEL_WINEARCH=win64 QUORVEL_WINEPREFIX=$prefix_win64 ;;
+    *) fail "$zip: no Wine prefix for $arch"; continue ;;
+  esac
+  export QUORVEL_WINEARCH QUORVEL_WINEPREFIX
   top=quorvel-$version-$name
   expect_listing "$zip" "$(printf "$top/%s\n" quorvel.exe README.md LICENSE CHANGELOG.md | sort)" \
     "$(unzip -Z1 "dist/$zip" | listing)"
@@ -262,7 +270,7 @@ for line in "${editions[@]}"; do
   [[ $code_page == - ]] || code_page_arg=("$code_page")
   /usr/bin/python3 tests/win32/resources_test.py "$exe" "$version" "$arch" "${code_page_arg[@]}" \
     || fail "$zip: resources"
-  bash tests/win32/import_table_test.sh i686-w64-mingw32-objdump "$exe" "$arch" >/dev/null \
+  bash tests/win32/import_table_test.sh "$arch-w64-mingw32-objdump" "$exe" "$arch" >/dev/null \
     || fail "$zip: import table"
   tests/win32/wine-run.sh cmd /c "$(wine_name "$root/tests/win32/smoke.cmd")" "$(wine_name "$exe")" \
     || fail "$zip: smoke.cmd under Wine"

@@ -10,8 +10,10 @@ the code page cannot hold, the UTF-8 edition's wide line).
   prefix names a crash debugger that does not exist) and declining (the
   child runs under the launcher as its debugger).
 - On a stock prefix (--stock-prefix: AeDebug starts winedbg, as Wine sets
-  it up) and on the test prefix: an I/O failure is reported with status 1
-  and never reaches the crash filter; a fault still does.
+  it up) and on the test prefix, both of the architecture --prefix-arch
+  names (win32, or win64, where a 32-bit program runs through WOW64): an
+  I/O failure is reported with status 1 and never reaches the crash
+  filter; a fault still does.
 - A console, through a pseudo-terminal (`script`), which Wine's conhost
   makes a real one: the report and the failure report shown as typed in
   either edition, a character cut by the buffer's end shown whole.
@@ -29,6 +31,7 @@ argument intake made of a line. Every case runs in a fresh directory.
 """
 import argparse
 import os
+import platform
 import re
 import select
 import shlex
@@ -525,7 +528,7 @@ class SystemFolderTest(WineCase):
             windows = os.environ["SystemRoot"]
         self.system32 = os.path.join(windows, "system32")
         self.syswow64 = os.path.join(windows, "syswow64")
-        if not os.path.isdir(self.syswow64):
+        if OPTIONS.prefix_arch == "win32":
             self.skipTest("32-bit Windows: no SysWOW64")
         self.name = os.path.basename(self.dir) + ".txt"
         self.etc = os.path.join(self.system32, "drivers", "etc")
@@ -746,13 +749,20 @@ def main():
     # Wine's: the program that runs one under it, and the two prefixes.
     for name in ("wine-run", "prefix", "stock-prefix"):
         parser.add_argument("--" + name)
+    # The architecture of the Windows the programs run on: under Wine the
+    # prefixes' (a win64 one runs a 32-bit program through WOW64), on
+    # Windows the system's unless given.
+    parser.add_argument("--prefix-arch", choices=("win32", "win64"))
     OPTIONS, rest = parser.parse_known_args()
     if on_wine():
-        if not (OPTIONS.wine_run and OPTIONS.prefix and OPTIONS.stock_prefix):
-            sys.exit("under Wine: --wine-run, --prefix and --stock-prefix")
+        if not (OPTIONS.wine_run and OPTIONS.prefix and OPTIONS.stock_prefix
+                and OPTIONS.prefix_arch):
+            sys.exit("under Wine: --wine-run, --prefix, --stock-prefix and --prefix-arch")
         locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
         if "ja_jp.utf8" not in locales:
             sys.exit("the ja_JP.UTF-8 locale is missing (locale-gen)")
+    elif OPTIONS.prefix_arch is None:
+        OPTIONS.prefix_arch = "win64" if platform.machine().endswith("64") else "win32"
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
