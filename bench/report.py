@@ -187,6 +187,25 @@ else:
     w(f"Left out: {facts.get('wine_missing', 'unknown reason')}.")
 w("")
 
+w("## 3b. Under Wine, 64-bit: `quorvel.exe a.txt b.txt` against an empty program")
+w("")
+if "cmd_wine64_a" in facts:
+    tool, floor64 = timings("wine64")
+    t_tool, t_floor = statistics.median(tool), statistics.median(floor64)
+    w("| | quorvel.exe (x86-64) | an empty x86-64 program | quorvel.exe / empty |")
+    w("|---|---:|---:|---:|")
+    w(f"| median wall time ({len(tool)} and {len(floor64)} timings, {rounds('wine64')} rounds) | "
+      f"{ms(t_tool)} | {ms(t_floor)} | {t_tool / t_floor:.2f} |")
+    w(f"| size | {facts['exe64_bytes']} bytes | {facts['empty64_bytes']} bytes | |")
+    w("")
+    w("The empty program is `bench/empty_program.c`, built by the same MinGW-w64 toolchain, "
+      "static and stripped; both run in one 64-bit prefix with one wineserver kept running. "
+      "What is left over the empty program is the tool's own work: the link, its report and "
+      "loading its larger image.")
+else:
+    w(f"Left out: {facts.get('wine_missing', 'unknown reason')}.")
+w("")
+
 w("## 4. Text rules (Google Benchmark, CPU ns per call, median of 9 repetitions "
   "in random order)")
 w("")
