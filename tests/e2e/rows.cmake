@@ -11,8 +11,15 @@
 function(quorvel_e2e_rows name rows platform)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "PROPERTIES")
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # The interpreter itself, not a launcher in front of it (pyenv's shim
+  # costs a fifth of a second a start, and every row starts one).
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+    OUTPUT_VARIABLE python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed OR NOT EXISTS "${python}")
+    set(python ${Python3_EXECUTABLE})
+  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_rows.cmake)
-  set(command ${Python3_EXECUTABLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/rows.py
+  set(command ${python} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/rows.py
               --rows ${rows} --platform ${platform})
   # Every word as a bracket argument: names and values keep their
   # backslashes and semicolons.
