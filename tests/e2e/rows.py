@@ -89,11 +89,12 @@ SYSTEM_SAYS = {
         "windows": "The system cannot find the path specified (error 3)"},
 }
 LONG_STEM = "a_name_long_enough_to_take_the_name_block_past_128_bytes"
-# The rows that cut a report at a byte count, and those that must stay
-# under the 128-byte buffer, hold for a current directory this long at most.
+LIMITED = ("refusing_file", "limited_file")
+FILES = ("file",) + LIMITED
+# The rows under a file-size limit count on a report of their length, a
+# name block under the 128-byte buffer among them: a current directory this
+# long at most.
 LONGEST_CWD = 40
-
-FILES = ("file", "refusing_file", "limited_file")
 # What standard output can be on Windows; the rest is POSIX's.
 WINDOWS_OUTPUTS = ("pipe", "file")
 # Long enough for the tool to reach its first write into the full pipe,
@@ -354,8 +355,9 @@ class Row:
         cwd = os.path.join(root, "w")
         os.makedirs(cwd)
         values = places(self.options.platform, root, cwd)
-        if len(values["{W}"]) > LONGEST_CWD:
-            raise ValueError("the temporary directory is too long: %s" % values["{W}"])
+        if self.row["out"] in LIMITED and len(values["{W}"]) > LONGEST_CWD:
+            raise ValueError("the current directory is too long for a file-size limit's"
+                             " row (%d bytes at most): %s" % (LONGEST_CWD, values["{W}"]))
         make_files(self.row["files"], cwd, values)
         return base, root, cwd, values
 
