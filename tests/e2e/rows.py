@@ -11,12 +11,13 @@ started would keep), `quorvel.exe` on Windows. --row runs only the rows
 named, else every row runs.
 
 Each row runs in a fresh directory DIR/qe2e-XXXXXX (DIR: /tmp on POSIX
-whatever TMPDIR says, since the report's length is part of a row; the
-system's temporary folder on Windows): its files are made in r/w, the tool
-runs there, and a row passes when
+whatever TMPDIR says, since a report holds the directory's name and a row
+under a file-size limit counts its bytes; the system's temporary folder on
+Windows): its files are made in r/w, the tool runs there, and a row passes
+when
 - the exit status is its outcome's;
-- standard output holds exactly the report (a limited file the part of it
-  that fits; /dev/full and a closed descriptor are not read);
+- standard output holds exactly the report (a limited file as much of it
+  as fits; /dev/full and a closed descriptor are not read);
 - standard error holds exactly its lines (under Wine without Wine's
   "Unhandled" announcement);
 - every name under r is still there, the same file with the same bytes, and
