@@ -9,6 +9,7 @@
 #include "names/file_name_rules.h"
 #include "names/outcome.h"
 #include "platform/os.h"
+#include "runtime/error_line.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
 #include "runtime/standard_output.h"
@@ -28,7 +29,8 @@ ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, boo
   out.Write(ReportOf(Outcome::kCreationFailed));
   out.WriteLineEnd();
   if (const uint32_t error = out.TakeError()) {
-    return process.HandleUnhandledFailure(EInOutError(error), linked ? kLinkWasMade : "");
+    return HandleUnhandledFailure(process.os(), out, EInOutError(error),
+                                  linked ? kLinkWasMade : "");
   }
   ErrorLine line;
   failure.Describe(line);

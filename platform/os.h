@@ -161,11 +161,12 @@ class Os {
   // function tables names the handler; on POSIX the signal handlers.
   using RoutedBody = void (*)(void* context);
   virtual void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) = 0;
-  // Whether the system's filter (UnhandledExceptionFilter) lets the tool's
-  // own failure report run; when it does not, the process ends with the
-  // exception's code and nothing more is written. Safe where an exception
-  // handler runs.
-  virtual bool FilterLetsReportRun(const OsException& exception) = 0;
+  // Whether the system's filter (UnhandledExceptionFilter), shown the
+  // operating-system exception whose handler is running, with the system's
+  // own record of it, lets the tool's own failure report run; when it does
+  // not, the process ends with the exception's code and nothing more is
+  // written. Asked only there, where it is safe.
+  virtual bool FilterLetsReportRun() = 0;
   // CharToOemA in place, on the text up to its terminating zero. Safe where
   // an exception handler runs.
   virtual void ToOem(char* text) = 0;

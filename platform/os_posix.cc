@@ -220,7 +220,7 @@ class PosixOs final : public Os {
   }
 
   // No system filter: the report always runs.
-  bool FilterLetsReportRun(const OsException&) override { return true; }
+  bool FilterLetsReportRun() override { return true; }
 
   // The console shows the text as it is.
   void ToOem(char*) override {}

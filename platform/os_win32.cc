@@ -236,25 +236,12 @@ class Win32Os final : public Os {
     CallGuarded(body, context);
   }
 
-  // The real filter: for the fault being handled, with the fault's own
-  // record; for any other failure, with a record made here, under its own
-  // code.
-  bool FilterLetsReportRun(const OsException& exception) override {
-    if (handling_ && pending_.ExceptionRecord->ExceptionCode == exception.code()) {
-      return UnhandledExceptionFilter(&pending_) == EXCEPTION_EXECUTE_HANDLER;
-    }
-    EXCEPTION_RECORD record = {};
-    record.ExceptionCode = exception.code();
-    record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
-    record.ExceptionAddress = __builtin_return_address(0);
-    if (exception.has_parameter()) {
-      record.NumberParameters = 1;
-      record.ExceptionInformation[0] = exception.parameter();
-    }
-    CONTEXT context = {};
-    RtlCaptureContext(&context);
-    EXCEPTION_POINTERS pointers = {&record, &context};
-    return UnhandledExceptionFilter(&pointers) == EXCEPTION_EXECUTE_HANDLER;
+  // The real filter, with the record of the fault being handled: the route
+  // hands the handler no other exception. Before any fault there is nothing
+  // for the system to take over.
+  bool FilterLetsReportRun() override {
+    if (!handling_) return true;
+    return UnhandledExceptionFilter(&pending_) == EXCEPTION_EXECUTE_HANDLER;
   }
 
   // The ANSI call may convert in place.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/os.h"
-#include "platform/os_exception.h"
 #include "tests/os_test_world.h"
 
 namespace quorvel {
@@ -148,12 +147,6 @@ TEST_F(WindowsOsTest, AFullDeviceFailsTheWriteWithDiskFull) {
   EXPECT_EQ(os_.FileTypeOf(handle), FileType::kChar);
   EXPECT_EQ(os_.Write(handle, "x").error, static_cast<uint32_t>(ERROR_DISK_FULL));
   CloseHandle(full);
-}
-
-// The test runner's prefix names a crash debugger that does not exist, so
-// the system's filter lets the tool's own report run.
-TEST_F(WindowsOsTest, TheSystemFilterLetsTheReportRun) {
-  EXPECT_TRUE(os_.FilterLetsReportRun(OsException(0xE0494F45, 112)));
 }
 
 TEST_F(WindowsOsTest, ReportsAreConvertedToTheOemCodePage) {

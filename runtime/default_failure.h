@@ -1,8 +1,8 @@
 // How a run ends: the default handler for a run-time failure that nobody
-// caught, the normal shut-down, and the lines they and the driver write to
-// standard error for people (standard output is for scripts). Nothing here
-// allocates or raises: an operating-system exception ends the run through
-// the same functions, where its handler runs.
+// caught, and the normal shut-down. Nothing here allocates or raises: an
+// operating-system exception ends the run through the same functions, where
+// its handler runs. What they tell people goes to standard error as an
+// ErrorLine (runtime/error_line.h).
 #ifndef QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 #define QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 
@@ -10,7 +10,6 @@
 
 #include "names/exit_status.h"
 #include "names/outcome.h"
-#include "runtime/report_text.h"
 
 namespace quorvel {
 
@@ -29,26 +28,6 @@ struct ProcessEnd {
 
   ExitStatus status = StatusOf(Outcome::kFailure);
   bool write_out = true;
-};
-
-// A line for people on standard error: "quorvel: " and what is appended,
-// ending in CR LF when written: on a console through Os::WriteToConsole (as
-// typed), elsewhere CharToOem'd; what that write answers changes nothing.
-// Standard output writes out what it holds first
-// (StandardOutput::WriteOutBeforeErrorLine), and where it left a line open,
-// the error line begins with a line end of its own:
-//   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os, out)
-//     => "quorvel: I/O error 31\r\n"
-//   ... after "create... " reached the file   => "\r\nquorvel: I/O error 31\r\n"
-class ErrorLine : public ReportText {
- public:
-  static constexpr std::string_view kPrefix = "quorvel: ";
-  static constexpr std::string_view kLineEnd = "\r\n";
-  // What fits between the prefix and the line end.
-  static constexpr std::size_t kRoom = kCapacity - kPrefix.size() - kLineEnd.size();
-
-  ErrorLine() { Append(kPrefix); }
-  void WriteTo(Os& os, StandardOutput& out);
 };
 
 // 1. For an operating-system exception, asks the system's filter; when it

@@ -98,11 +98,8 @@ WriteAnswer FakeOs::WriteToConsole(Handle handle, std::string_view text) {
 
 void FakeOs::Close(Handle handle) { log.push_back("close " + std::to_string(handle)); }
 
-bool FakeOs::FilterLetsReportRun(const OsException& exception) {
-  char code[16];
-  std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(exception.code()));
-  log.push_back("filter " + std::string(code) +
-                (exception.has_parameter() ? " " + std::to_string(exception.parameter()) : ""));
+bool FakeOs::FilterLetsReportRun() {
+  log.emplace_back("filter");
   return filter_lets_report_run;
 }
 

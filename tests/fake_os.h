@@ -110,7 +110,8 @@ class FakeOs : public Os {
   // "text of N".
   std::string ErrorText(uint32_t code) override { return "text of " + std::to_string(code); }
   void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override;
-  bool FilterLetsReportRun(const OsException& exception) override;
+  // Logs "filter".
+  bool FilterLetsReportRun() override;
   // Logs "oem " and the text it converts; the text stays as it is.
   void ToOem(char* text) override;
   // Raises Exited: nothing under test ends the process.

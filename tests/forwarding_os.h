@@ -43,9 +43,7 @@ class ForwardingOs : public Os {
   void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override {
     next_.RunRouted(handler, body, context);
   }
-  bool FilterLetsReportRun(const OsException& exception) override {
-    return next_.FilterLetsReportRun(exception);
-  }
+  bool FilterLetsReportRun() override { return next_.FilterLetsReportRun(); }
   void ToOem(char* text) override { next_.ToOem(text); }
   [[noreturn]] void Exit(ExitStatus status) override {
     next_.Exit(status);
