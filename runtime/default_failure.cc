@@ -8,31 +8,24 @@
 namespace quorvel {
 
 ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
-                                  std::string_view addendum) {
+                                  Message told_as) {
   // A report that cannot be written is no crash: a JIT debugger or an error
   // dialog would hold an unattended script for it.
   if (failure.kind() == RunTimeFailure::Kind::kOsException && !os.FilterLetsReportRun()) {
     return {static_cast<ExitStatus>(failure.code()), false};
   }
-  ErrorLine line;
   out.Flush();
-  if (const uint32_t flush_error = out.TakeError()) {
-    EInOutError(flush_error).Describe(line);
-  } else {
-    failure.Describe(line);
-  }
-  line.Append(addendum);
-  line.WriteTo(os, out);
+  const uint32_t flush_error = out.TakeError();
+  ErrorLine(told_as,
+            {flush_error != 0 ? EInOutError(flush_error).Description() : failure.Description()})
+      .WriteTo(os, out);
   return {StatusOf(Outcome::kFailure), true};
 }
 
 ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end) {
   if (end.write_out) {
     if (const uint32_t error = out.WriteOutAtShutdown()) {
-      ErrorLine line;
-      line.Append("the report is incomplete: ");
-      EInOutError(error).Describe(line);
-      line.WriteTo(os, out);
+      ErrorLine(Message::kReportIncomplete, {EInOutError(error).Description()}).WriteTo(os, out);
     }
   }
   return end.status;

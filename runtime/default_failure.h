@@ -6,9 +6,8 @@
 #ifndef QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 #define QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 
-#include <string_view>
-
 #include "names/exit_status.h"
+#include "names/messages.h"
 #include "names/outcome.h"
 
 namespace quorvel {
@@ -35,12 +34,13 @@ struct ProcessEnd {
 //    out. An I/O failure (EInOutError) is no crash: the filter is not asked.
 // 2. Flushes standard output and takes its error; a failure of that flush,
 //    or one recorded before, is reported instead.
-// 3. Writes the report as an ErrorLine, with `addendum` after it:
-//    EInOutError(112)                        => "quorvel: I/O error 112"
-//    EInOutError(112), "; the link was made" => "quorvel: I/O error 112; the link was made"
+// 3. Writes the report as an ErrorLine: the message `told_as`, its {1} the
+//    failure (RunTimeFailure::Description):
+//    EInOutError(112)                            => "quorvel: I/O error 112"
+//    EInOutError(112), Message::kFailureLinkMade => "quorvel: I/O error 112; the link was made"
 // 4. Answers Outcome::kFailure's status, written out.
 ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
-                                  std::string_view addendum = {});
+                                  Message told_as = Message::kFailure);
 
 // The normal shut-down short of the exit: writes out what standard output
 // still holds when `end` asks for it and answers the status. A failure of

@@ -53,17 +53,17 @@ TEST(DefaultFailureTest, OnlyAnOperatingSystemExceptionAsksTheFilter) {
   }
 }
 
-TEST(DefaultFailureTest, TheAddendumFollowsTheReport) {
+TEST(DefaultFailureTest, TheFailureFillsTheSentenceItIsToldIn) {
   FakeOs os;
   StandardOutput out(os);
-  HandleUnhandledFailure(os, out, EInOutError(112), "; the link was made");
+  HandleUnhandledFailure(os, out, EInOutError(112), Message::kFailureLinkMade);
   EXPECT_EQ(os.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
-  // A failed flush is reported instead of the failure, the addendum still after it.
+  // A failed flush is reported instead of the failure, in the same sentence.
   FakeOs refusing;
   refusing.stdout_writes = {false};
   StandardOutput refused(refusing);
   refused.Write("x");
-  HandleUnhandledFailure(refusing, refused, EInOutError(31), "; the link was made");
+  HandleUnhandledFailure(refusing, refused, EInOutError(31), Message::kFailureLinkMade);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
 }
 

@@ -6,15 +6,16 @@
 // line open, the error line begins with a line end of its own. Nothing here
 // allocates: a fault's handler writes its report through it.
 //
-//   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os, out)
-//     => "quorvel: I/O error 31\r\n"
-//   ... after "create... " reached the file   => "\r\nquorvel: I/O error 31\r\n"
+//   ErrorLine(Message::kIoError, {31}).WriteTo(os, out)  => "quorvel: I/O error 31\r\n"
+//   ... after "create... " reached the file            => "\r\nquorvel: I/O error 31\r\n"
 #ifndef QUORVEL_RUNTIME_ERROR_LINE_H_
 #define QUORVEL_RUNTIME_ERROR_LINE_H_
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
+#include "names/messages.h"
 #include "runtime/report_text.h"
 
 namespace quorvel {
@@ -29,7 +30,11 @@ class ErrorLine : public ReportText {
   // What fits between the prefix and the line end.
   static constexpr std::size_t kRoom = kCapacity - kPrefix.size() - kLineEnd.size();
 
-  ErrorLine() { Append(kPrefix); }
+  // The prefix and `message`, filled as ReportText::Fill fills it.
+  explicit ErrorLine(Message message, std::initializer_list<Slot> slots = {}) {
+    Append(kPrefix);
+    Fill(message, slots);
+  }
   void WriteTo(Os& os, StandardOutput& out);
 };
 

@@ -40,9 +40,7 @@ TEST(ErrorLineTest, EachStandardErrorGetsTheLineItShows) {
     os.stderr_console = row.console;
     StandardOutput out(os);
     out.Write(row.stdout_bytes);  // still held: the line writes it out first
-    ErrorLine line;
-    line.Append("caf\xE9");
-    line.WriteTo(os, out);
+    ErrorLine(Message::kFailure, {"caf\xE9"}).WriteTo(os, out);
     EXPECT_EQ(os.stdout_bytes, row.stdout_bytes);
     EXPECT_EQ(os.console_chunks, row.console_chunks);
     EXPECT_EQ(os.log, row.log);

@@ -1,24 +1,19 @@
 #include "runtime/run_time_failure.h"
 
+#include "names/messages.h"
+
 namespace quorvel {
 
-void RunTimeFailure::Describe(ReportText& text) const {
-  if (kind_ == Kind::kInOut) {
-    text.Append("I/O error ").AppendDecimal(code_);
-    return;
-  }
-  const char* what = nullptr;
+Slot RunTimeFailure::Description() const {
+  if (kind_ == Kind::kInOut) return Slot(Message::kIoError, code_);
+  Message sentence = Message::kException;
   switch (code_) {
-    case OsException::kAccessViolation: what = "access violation"; break;
-    case OsException::kIllegalInstruction: what = "illegal instruction"; break;
-    case OsException::kIntegerDivideByZero: what = "division by zero"; break;
-    case OsException::kInPageError: what = "in-page error"; break;
+    case OsException::kAccessViolation: sentence = Message::kAccessViolation; break;
+    case OsException::kIllegalInstruction: sentence = Message::kIllegalInstruction; break;
+    case OsException::kIntegerDivideByZero: sentence = Message::kDivisionByZero; break;
+    case OsException::kInPageError: sentence = Message::kInPageError; break;
   }
-  if (what == nullptr) {
-    text.Append("exception ").AppendHex8(code_);
-  } else {
-    text.Append(what).Append(" (exception ").AppendHex8(code_).Append(")");
-  }
+  return Slot(sentence, Hex8{code_});
 }
 
 }  // namespace quorvel

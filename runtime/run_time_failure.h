@@ -32,12 +32,12 @@ class RunTimeFailure {
   // filter takes over.
   uint32_t code() const { return code_; }
 
-  // Appends one line that names the failure and its code, without a line
-  // end; allocates nothing:
+  // The failure as a slot of a message (runtime/report_text.h): the
+  // sentence that names it, with its code:
   //   EInOutError(112)         => "I/O error 112"
   //   OsException(0xC0000005)  => "access violation (exception C0000005)"
   //   OsException(0xC00000FD)  => "exception C00000FD"
-  void Describe(ReportText& text) const;
+  Slot Description() const;
 
  private:
   Kind kind_;
