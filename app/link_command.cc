@@ -48,11 +48,12 @@ class CreationStage final : public Process::Stage {
   bool linked = false;  // the system made the link
 };
 
-// For people, when a limit keeps the run from a name (an empty name, or
-// one not found): `which` name, its length and the limit.
+// For people, when a limit kept the Os from a name (an empty name, or one
+// not found): `which` name, its length and the limit; nothing for no limit.
 void TellNameLimit(Os& os, StandardOutput& out, Message which, const NameLimit& limit) {
   Message told = Message::kLookupTooLong;
   switch (limit.kind) {
+    case NameLimit::kNone: return;
     case NameLimit::kCurrentDirectory: told = Message::kNoCurrentDirectory; break;
     case NameLimit::kFullName: told = Message::kFullNameTooLong; break;
     case NameLimit::kCharacters: told = Message::kTooManyCharacters; break;
@@ -150,20 +151,15 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
     return Report(out, Outcome::kUsage);
   }
 
-  const std::string org_link = ResolveArgument(os, arguments[0], page);
-  const std::string new_link = arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page)
+  const NameAnswer org = ResolveArgument(os, arguments[0], page);
+  const std::string org_link = org.name.value_or(std::string());
+  const NameAnswer given_new =
+      arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page) : NameAnswer();
+  const std::string new_link = arguments.size() >= 2 ? given_new.name.value_or(std::string())
                                                      : MakeDefaultLinkName(os, org_link, page);
   TellUnheldTexts(os, out, page);
-  if (org_link.empty()) {
-    if (const auto limit = FullNameLimit(os, arguments[0], page)) {
-      TellNameLimit(os, out, Message::kOrgLink, *limit);
-    }
-  }
-  if (new_link.empty() && arguments.size() >= 2) {
-    if (const auto limit = FullNameLimit(os, arguments[1], page)) {
-      TellNameLimit(os, out, Message::kNewLink, *limit);
-    }
-  }
+  TellNameLimit(os, out, Message::kOrgLink, org.limit);
+  TellNameLimit(os, out, Message::kNewLink, given_new.limit);
   WriteReportLine(out, "org: " + org_link);
   WriteReportLine(out, "new: " + new_link);
   WriteReportLine(out, "");
@@ -174,11 +170,11 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
     WriteReportLine(out, FillIn(ReportOf(Outcome::kDriveMismatch), org_drive, new_drive));
     return StatusOf(Outcome::kDriveMismatch);
   }
-  if (!IsExistingFile(os, org_link)) {
+  const LookupAnswer org_found = os.Lookup(org_link);
+  if (org_found.kind != NameKind::kFile) {
     // After the outcome line, which it explains.
     const ExitStatus status = Report(out, Outcome::kOrgLinkNotFound);
-    if (const auto limit = LookupLimit(org_link, page))
-      TellNameLimit(os, out, Message::kOrgLink, *limit);
+    TellNameLimit(os, out, Message::kOrgLink, org_found.limit);
     return status;
   }
   if (IsExistingFile(os, new_link)) return Report(out, Outcome::kNewLinkExists);

@@ -117,21 +117,21 @@ TEST_F(WindowsOsTest, ACharacterTheCodePageLacksReadsAsAQuestionMark) {
   os_.TakeUnheldTexts();
 
   ASSERT_TRUE(SetCurrentDirectoryW(omega.c_str()));
-  EXPECT_EQ(os_.CurrentDirectory(), world.base() + "\\?dir");
+  EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\?dir");
   SystemTexts unheld = os_.TakeUnheldTexts();
   EXPECT_TRUE(unheld.Has(SystemText::kCurrentDirectory));
   EXPECT_FALSE(unheld.Has(SystemText::kFullName));
   EXPECT_TRUE(os_.TakeUnheldTexts().empty());  // told once
   // The system makes a relative name full against the current directory.
-  EXPECT_EQ(os_.FullPathName("a.txt"), world.base() + "\\?dir\\a.txt");
+  EXPECT_EQ(os_.FullPathName("a.txt").name, world.base() + "\\?dir\\a.txt");
   unheld = os_.TakeUnheldTexts();
   EXPECT_TRUE(unheld.Has(SystemText::kFullName));
   EXPECT_FALSE(unheld.Has(SystemText::kCurrentDirectory));
 
   // What the code page holds, byte for byte, and nothing told.
   ASSERT_TRUE(SetCurrentDirectoryW(Wide(world.base() + "\\Odir").c_str()));
-  EXPECT_EQ(os_.CurrentDirectory(), world.base() + "\\Odir");
-  EXPECT_EQ(os_.FullPathName("caf\xE9.txt"), world.base() + "\\Odir\\caf\xE9.txt");
+  EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\Odir");
+  EXPECT_EQ(os_.FullPathName("caf\xE9.txt").name, world.base() + "\\Odir\\caf\xE9.txt");
   EXPECT_TRUE(os_.TakeUnheldTexts().empty());
 
   SetCurrentDirectoryW(saved);
