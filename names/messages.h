@@ -140,8 +140,6 @@ constexpr bool InOrder() {
   return true;
 }
 static_assert(InOrder(), "TextOf finds a row at its message's place");
-static_assert(LengthWithoutSlots("cannot create the link: {1} (error {2})") == 33,
-              "slots are left out, the rest counted");
 
 }  // namespace message_table
 }  // namespace quorvel

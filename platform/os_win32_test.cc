@@ -135,7 +135,6 @@ TEST_F(WindowsOsTest, ACharacterTheCodePageLacksReadsAsAQuestionMark) {
   EXPECT_TRUE(os_.TakeUnheldTexts().empty());
 
   SetCurrentDirectoryW(saved);
-  RemoveDirectoryW(omega.c_str());  // the world's own removal reads names in the code page
 }
 
 // Wine shows the Unix root as drive Z:, so its full device is there.
