@@ -182,7 +182,8 @@ class Os {
   // operating-system exception whose handler is running, with the system's
   // own record of it, lets the tool's own failure report run; when it does
   // not, the process ends with the exception's code and nothing more is
-  // written. Asked only there, where it is safe.
+  // written. Asked there, where it is safe; with no exception being handled
+  // there is nothing for the system to take over, and the report runs.
   virtual bool FilterLetsReportRun() = 0;
   // CharToOemA in place, on the text up to its terminating zero. Safe where
   // an exception handler runs.

@@ -4,12 +4,12 @@
 // What does not fit kCapacity bytes is cut off; the text stays zero-ended.
 // A message of names/messages.h is filled in here, each slot from a Slot:
 //
-//   t.Fill(Message::kIoError, {112})                         => "I/O error 112"
-//   t.Fill(Message::kException, {Hex8{0xC00000FD}})          => "exception C00000FD"
-//   t.Fill(Message::kFailureNoLinkMade, {{Message::kIoError, 28}})
-//                                                            => "I/O error 28; no link was made"
-//   t.Fill(Message::kLinkRefused, {"File exists", 17})       => "cannot create the link: File
-//   exists (error 17)"
+//   Fill(Message::kIoError, {112})                  => "I/O error 112"
+//   Fill(Message::kException, {Hex8{0xC00000FD}})   => "exception C00000FD"
+//   Fill(Message::kFailureNoLinkMade, {{Message::kIoError, 28}})
+//     => "I/O error 28; no link was made"
+//   Fill(Message::kLinkRefused, {"File exists", 17})
+//     => "cannot create the link: File exists (error 17)"
 #ifndef QUORVEL_RUNTIME_REPORT_TEXT_H_
 #define QUORVEL_RUNTIME_REPORT_TEXT_H_
 
