@@ -10,12 +10,20 @@
 #include "names/messages.h"
 #include "names/outcome.h"
 #include "platform/os.h"
+#include "runtime/default_failure.h"
 #include "runtime/error_line.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
 #include "runtime/standard_output.h"
 
 namespace quorvel {
+
+// The run time ends an unhandled failure with a status of its own; the
+// outcome table's failure row, which the documents and the tests read, must
+// say the same.
+static_assert(kUnhandledFailureStatus == StatusOf(Outcome::kFailure),
+              "the runtime's failure status is Outcome::kFailure's");
+
 namespace {
 
 // The one ending of the creation stage after a failure, caught or an
