@@ -114,25 +114,25 @@ TEST_F(WindowsOsTest, ACharacterTheCodePageLacksReadsAsAQuestionMark) {
   ASSERT_TRUE(CreateDirectoryW(omega.c_str(), nullptr));
   wchar_t saved[MAX_PATH];
   ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
-  os_.TakeUnheldTexts();
+  os_.TakeReplacedTexts();
 
   ASSERT_TRUE(SetCurrentDirectoryW(omega.c_str()));
   EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\?dir");
-  SystemTexts unheld = os_.TakeUnheldTexts();
-  EXPECT_TRUE(unheld.Has(SystemText::kCurrentDirectory));
-  EXPECT_FALSE(unheld.Has(SystemText::kFullName));
-  EXPECT_TRUE(os_.TakeUnheldTexts().empty());  // told once
+  SystemTexts replaced = os_.TakeReplacedTexts();
+  EXPECT_TRUE(replaced.Has(SystemText::kCurrentDirectory));
+  EXPECT_FALSE(replaced.Has(SystemText::kFullName));
+  EXPECT_TRUE(os_.TakeReplacedTexts().empty());  // told once
   // The system makes a relative name full against the current directory.
   EXPECT_EQ(os_.FullPathName("a.txt").name, world.base() + "\\?dir\\a.txt");
-  unheld = os_.TakeUnheldTexts();
-  EXPECT_TRUE(unheld.Has(SystemText::kFullName));
-  EXPECT_FALSE(unheld.Has(SystemText::kCurrentDirectory));
+  replaced = os_.TakeReplacedTexts();
+  EXPECT_TRUE(replaced.Has(SystemText::kFullName));
+  EXPECT_FALSE(replaced.Has(SystemText::kCurrentDirectory));
 
   // What the code page holds, byte for byte, and nothing told.
   ASSERT_TRUE(SetCurrentDirectoryW(Wide(world.base() + "\\Odir").c_str()));
   EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\Odir");
   EXPECT_EQ(os_.FullPathName("caf\xE9.txt").name, world.base() + "\\Odir\\caf\xE9.txt");
-  EXPECT_TRUE(os_.TakeUnheldTexts().empty());
+  EXPECT_TRUE(os_.TakeReplacedTexts().empty());
 
   SetCurrentDirectoryW(saved);
 }
