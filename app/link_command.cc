@@ -10,12 +10,20 @@
 #include "names/messages.h"
 #include "names/outcome.h"
 #include "platform/os.h"
+#include "runtime/default_failure.h"
 #include "runtime/error_line.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
 #include "runtime/standard_output.h"
 
 namespace quorvel {
+
+// The run time ends an unhandled failure with a status of its own; the
+// outcome table's failure row, which the documents and the tests read, must
+// say the same.
+static_assert(kUnhandledFailureStatus == StatusOf(Outcome::kFailure),
+              "the runtime's failure status is Outcome::kFailure's");
+
 namespace {
 
 // The one ending of the creation stage after a failure, caught or an
@@ -65,8 +73,8 @@ void TellNameLimit(Os& os, StandardOutput& out, Message which, const NameLimit& 
 // For people, once for each text the system handed over with a character
 // the code page cannot hold: the name then holds "?" for it, which no file
 // name can hold, so the run ends as for a name that is not there.
-void TellUnheldTexts(Os& os, StandardOutput& out, const CodePage& page) {
-  const SystemTexts unheld = os.TakeUnheldTexts();
+void TellReplacedTexts(Os& os, StandardOutput& out, const CodePage& page) {
+  const SystemTexts replaced = os.TakeReplacedTexts();
   const struct {
     SystemText text;
     Message name;
@@ -75,9 +83,9 @@ void TellUnheldTexts(Os& os, StandardOutput& out, const CodePage& page) {
       {SystemText::kCurrentDirectory, Message::kCurrentDirectory},
       {SystemText::kFullName, Message::kFullName},
   };
-  const Message told = page.utf8() ? Message::kUnheldInUtf8 : Message::kUnheldInCodePage;
+  const Message told = page.utf8() ? Message::kReplacedInUtf8 : Message::kReplacedInCodePage;
   for (const auto& text : kTexts) {
-    if (unheld.Has(text.text)) ErrorLine(told, {text.name}).WriteTo(os, out);
+    if (replaced.Has(text.text)) ErrorLine(told, {text.name}).WriteTo(os, out);
   }
 }
 
@@ -147,7 +155,7 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
   // "/?" asks every Windows console tool for its usage, and no Windows name
   // can hold a "?"; only exactly that, as the first argument.
   if (arguments.empty() || arguments[0] == "/?") {
-    TellUnheldTexts(os, out, page);
+    TellReplacedTexts(os, out, page);
     return Report(out, Outcome::kUsage);
   }
 
@@ -157,7 +165,7 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
       arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page) : NameAnswer();
   const std::string new_link = arguments.size() >= 2 ? given_new.name.value_or(std::string())
                                                      : MakeDefaultLinkName(os, org_link, page);
-  TellUnheldTexts(os, out, page);
+  TellReplacedTexts(os, out, page);
   TellNameLimit(os, out, Message::kOrgLink, org.limit);
   TellNameLimit(os, out, Message::kNewLink, given_new.limit);
   WriteReportLine(out, "org: " + org_link);

@@ -166,7 +166,7 @@ TEST_F(LinkCommandTest, TextsTheCodePageCannotHoldAreToldOnce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Work work;
-    for (SystemText text : row.texts) work.os.unheld_texts.Add(text);
+    for (SystemText text : row.texts) work.os.replaced_texts.Add(text);
     work.os.code_page.utf8 = row.utf8;
     const uint32_t status = work.Run(row.arguments);
     EXPECT_EQ(work.os.stdout_bytes, row.report);

@@ -3,10 +3,11 @@
 // UTF-8 (the UTF-8 edition), which has no lead bytes in that sense: no byte
 // of a character after its first is below 0x80.
 //
-// A value: start-up (app/) makes the run's one from what the Os reports, and
-// the POSIX layer makes its own from the same report; the text rules, the
-// command-line cutter and the full name done on text are handed it. Nobody
-// changes it afterwards; a test makes the one it needs from a table.
+// A value: start-up (app/) makes the run's code page from what the Os
+// reports, and the POSIX layer makes its own from the same report; the text
+// rules, the command-line cutter and the full name done on text are handed
+// it. Nobody changes it afterwards; a test makes the one it needs from a
+// table.
 #ifndef QUORVEL_NAMES_CODE_PAGE_H_
 #define QUORVEL_NAMES_CODE_PAGE_H_
 

@@ -1,7 +1,8 @@
 // The status the process exits with, for every floor: the driver answers an
 // outcome's (names/outcome.h holds each, with what it means), the run time
-// ends a failed run with Outcome::kFailure's, and the platform's exit takes
-// one. Scripts read them; they never change.
+// ends a failed run with its own (runtime/default_failure.h, the same as
+// Outcome::kFailure's), and the platform's exit takes one. Scripts read
+// them; they never change.
 //
 //   StatusOf(Outcome::kLinked)        => 0
 //   an exception the system's filter took over => its code, e.g. 0xC0000005

@@ -74,8 +74,8 @@ enum class Message : uint8_t {
   kLookupTooLong,
   // A text the system handed over with a character the code page cannot
   // hold: {1} which (kCommandLine, kCurrentDirectory, kFullName).
-  kUnheldInCodePage,
-  kUnheldInUtf8,
+  kReplacedInCodePage,
+  kReplacedInUtf8,
 };
 
 struct MessageRow {
@@ -111,10 +111,11 @@ inline constexpr MessageRow kMessages[] = {
      "most {3} are made full"},
     {Message::kLookupTooLong,
      "{1} is {2} bytes long, and the existence test takes names of at most {3} bytes"},
-    {Message::kUnheldInCodePage,
+    {Message::kReplacedInCodePage,
      "{1} holds a character that the ANSI code page cannot hold; it reads as \"?\" (the UTF-8 "
      "edition takes every name)"},
-    {Message::kUnheldInUtf8, "{1} holds a lone surrogate, which UTF-8 cannot hold; it reads as \"?\""},
+    {Message::kReplacedInUtf8,
+     "{1} holds a lone surrogate, which UTF-8 cannot hold; it reads as \"?\""},
 };
 // clang-format on
 

@@ -67,7 +67,9 @@ inline CodePage CodePageOf(const CodePageReport& report) {
 // converts them to the code page at its edge, exactly. A character the code
 // page cannot hold (in UTF-8, a surrogate without its partner) becomes "?",
 // which no Windows name can hold, never a look-alike: best fit would read
-// "\u03B1.txt" as "a.txt", another file. A set of them says which had one.
+// "\u03B1.txt" as "a.txt", another file. A set of them, the texts with a
+// replaced character, says which had one:
+//   {} then Add(kFullName) => Has(kFullName) true, Has(kCommandLine) false
 enum class SystemText : uint8_t { kCommandLine = 1, kCurrentDirectory = 2, kFullName = 4 };
 
 class SystemTexts {
@@ -120,12 +122,13 @@ class Os {
   // none (a name of nothing but spaces):
   //   cwd C:\w: "a" => "C:\w\a"   "C:\" + 300 x "a" => none, FullName(303)
   virtual NameAnswer FullPathName(std::string_view name) = 0;
-  // Which texts handed back since the last call had a character the code
-  // page cannot hold, each then read as "?"; the set is emptied. On POSIX,
+  // The texts with a replaced character: which texts handed back since the
+  // last call had a character the code page cannot hold, each then read as
+  // "?"; the set is emptied. On POSIX,
   // where names are bytes as given, none ever:
   //   cwd "C:\\\u03A9dir" in code page 1252: CurrentDirectory() => "C:\\?dir",
-  //   then TakeUnheldTexts() => {kCurrentDirectory}, then => {}
-  virtual SystemTexts TakeUnheldTexts() = 0;
+  //   then TakeReplacedTexts() => {kCurrentDirectory}, then => {}
+  virtual SystemTexts TakeReplacedTexts() = 0;
   // What `name`, unchanged, names (GetFileAttributesA); missing with
   // NameLimit::Lookup for a name the test does not take: on Windows one the
   // ANSI call does not convert (more than kMaxAnsiName UTF-16 units), on

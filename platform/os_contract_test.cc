@@ -213,6 +213,14 @@ TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
   }
 }
 
+TYPED_TEST(OsContractTest, NoStandardOutputHasNoHandle) {
+  this->world_.SetStandardOutput(FileType::kUnknown);
+  const std::optional<Handle> handle = this->world_.os().StdHandle(StdStream::kOutput);
+  this->world_.RestoreStandardOutput();
+  EXPECT_EQ(handle, std::nullopt);
+  EXPECT_NE(this->world_.os().StdHandle(StdStream::kOutput), std::nullopt);  // restored
+}
+
 TYPED_TEST(OsContractTest, AWriteThatCannotBeDoneSaysWhy) {
   Os& os = this->world_.os();
   const std::pair<const char*, std::optional<Handle>> rows[] = {

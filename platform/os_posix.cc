@@ -112,7 +112,7 @@ class PosixOs final : public Os {
   }
 
   // Names are the bytes as given: nothing is converted, so nothing is lost.
-  SystemTexts TakeUnheldTexts() override { return SystemTexts(); }
+  SystemTexts TakeReplacedTexts() override { return SystemTexts(); }
 
   LookupAnswer Lookup(std::string_view name) override {
     // The names are bytes as given, so the limit counts bytes.

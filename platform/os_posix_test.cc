@@ -55,43 +55,20 @@ TEST_F(PosixOsTest, OnlyDriveZExists) {
   EXPECT_EQ(os_.Lookup("Z:\\").kind, NameKind::kDirectory);
 }
 
-TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {
+// The kinds, the missing stream and the write without a reader are the
+// contract's (os_contract_test.cc); here, what is POSIX's own: the handle is
+// descriptor 1 itself, and a pipe without a reader fails with EPIPE rather
+// than raising SIGPIPE.
+TEST_F(PosixOsTest, StandardOutputIsDescriptorOne) {
   RealWorld world;
-  world.MakeFile("out", "");
-  const int saved = dup(STDOUT_FILENO);
-  struct Row {
-    const char* what;
-    std::string path;
-    FileType type;
-  };
-  // clang-format off
-  const Row rows[] = {
-      {"character device", "/dev/null", FileType::kChar},
-      {"regular file", world.dir() + "/out", FileType::kDisk},
-  };
-  // clang-format on
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    const int fd = open(row.path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
+  for (const FileType kind : {FileType::kChar, FileType::kDisk, FileType::kPipe}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    world.SetStandardOutput(kind);
     const std::optional<Handle> handle = os_.StdHandle(StdStream::kOutput);
-    ASSERT_EQ(handle, std::optional<Handle>(STDOUT_FILENO));
-    EXPECT_EQ(os_.FileTypeOf(*handle), row.type);
+    world.RestoreStandardOutput();
+    EXPECT_EQ(handle, std::optional<Handle>(STDOUT_FILENO));
   }
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  dup2(pipe_fds[1], STDOUT_FILENO);
-  EXPECT_EQ(os_.FileTypeOf(*os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
-  close(pipe_fds[0]);
-  // No reader: a failure, not a signal.
-  EXPECT_EQ(os_.Write(STDOUT_FILENO, "x").error, static_cast<uint32_t>(EPIPE));
-  close(pipe_fds[1]);
-  close(STDOUT_FILENO);
-  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), std::nullopt);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
+  EXPECT_EQ(os_.Write(world.PipeWithoutReader(), "x").error, static_cast<uint32_t>(EPIPE));
 }
 
 TEST_F(PosixOsTest, AFullDeviceFailsTheWriteWithItsErrno) {

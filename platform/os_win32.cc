@@ -144,9 +144,9 @@ class Win32Os final : public Os {
     return {std::move(full), {}};
   }
 
-  SystemTexts TakeUnheldTexts() override {
-    const SystemTexts texts = unheld_;
-    unheld_ = SystemTexts();
+  SystemTexts TakeReplacedTexts() override {
+    const SystemTexts texts = replaced_texts_;
+    replaced_texts_ = SystemTexts();
     return texts;
   }
 
@@ -346,11 +346,11 @@ class Win32Os final : public Os {
 
   // The system's UTF-16 in the code page, exactly, where the ANSI calls
   // would convert with best fit: what the code page lacks becomes "?", and
-  // `what` is marked unheld.
+  // `what` is added to the texts with a replaced character.
   std::string Narrow(std::wstring_view wide, SystemText what) {
     bool replaced = false;
     std::string text = InCodePage(wide, &replaced);
-    if (replaced) unheld_.Add(what);
+    if (replaced) replaced_texts_.Add(what);
     return text;
   }
 
@@ -419,7 +419,7 @@ class Win32Os final : public Os {
   std::optional<CodePageReport> code_page_;
   std::optional<bool> under_wow64_;
   std::optional<std::string> windows_directory_;
-  SystemTexts unheld_;
+  SystemTexts replaced_texts_;
 };
 
 OsExceptionHandler* Win32Os::handler_ = nullptr;

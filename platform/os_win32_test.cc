@@ -48,20 +48,19 @@ TEST_F(WindowsOsTest, LeadBytesAreThoseOfTheAnsiCodePage) {
   EXPECT_EQ(std::vector<uint8_t>(report.lead_byte_bounds, report.lead_byte_bounds + 12), expected);
 }
 
-TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
+// The kinds, a process started without the stream (NULL) and the write
+// without a reader are the contract's (os_contract_test.cc); here, what is
+// the Windows layer's own: the handle is the one set, its writes land in the
+// file, Close closes it, a pipe without a reader fails with ERROR_NO_DATA,
+// and INVALID_HANDLE_VALUE is no stream either.
+TEST_F(WindowsOsTest, StandardOutputIsTheHandleSet) {
   RealWorld world;
   const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
   struct Row {
     const char* what;
     std::string name;
-    FileType type;
   };
-  // clang-format off
-  const Row rows[] = {
-      {"character device", "NUL", FileType::kChar},
-      {"disk file", world.base() + "\\out", FileType::kDisk},
-  };
-  // clang-format on
+  const Row rows[] = {{"character device", "NUL"}, {"disk file", world.base() + "\\out"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const HANDLE file =
@@ -71,27 +70,15 @@ TEST_F(WindowsOsTest, StandardHandlesByKindOfFile) {
     SetStdHandle(STD_OUTPUT_HANDLE, file);
     const std::optional<Handle> handle = os_.StdHandle(StdStream::kOutput);
     ASSERT_EQ(handle, std::optional<Handle>(reinterpret_cast<Handle>(file)));
-    EXPECT_EQ(os_.FileTypeOf(*handle), row.type);
-    EXPECT_EQ(os_.Write(*handle, "x").written, 1u);
+    os_.Write(*handle, "x");
     os_.Close(*handle);
     EXPECT_EQ(os_.FileTypeOf(*handle), FileType::kUnknown);  // closed
   }
   EXPECT_EQ(world.Content("out"), "x");
+  EXPECT_EQ(os_.Write(world.PipeWithoutReader(), "x").error, static_cast<uint32_t>(ERROR_NO_DATA));
 
-  HANDLE read_end, write_end;
-  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
-  SetStdHandle(STD_OUTPUT_HANDLE, write_end);
-  EXPECT_EQ(os_.FileTypeOf(*os_.StdHandle(StdStream::kOutput)), FileType::kPipe);
-  CloseHandle(read_end);
-  EXPECT_EQ(os_.Write(reinterpret_cast<Handle>(write_end), "x").error,  // no reader
-            static_cast<uint32_t>(ERROR_NO_DATA));
-  CloseHandle(write_end);
-
-  // A process started without the stream has NULL for it.
-  for (const HANDLE none : {INVALID_HANDLE_VALUE, HANDLE(nullptr)}) {
-    SetStdHandle(STD_OUTPUT_HANDLE, none);
-    EXPECT_EQ(os_.StdHandle(StdStream::kOutput), std::nullopt) << none;
-  }
+  SetStdHandle(STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os_.StdHandle(StdStream::kOutput), std::nullopt);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
 }
 
@@ -114,25 +101,25 @@ TEST_F(WindowsOsTest, ACharacterTheCodePageLacksReadsAsAQuestionMark) {
   ASSERT_TRUE(CreateDirectoryW(omega.c_str(), nullptr));
   wchar_t saved[MAX_PATH];
   ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
-  os_.TakeUnheldTexts();
+  os_.TakeReplacedTexts();
 
   ASSERT_TRUE(SetCurrentDirectoryW(omega.c_str()));
   EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\?dir");
-  SystemTexts unheld = os_.TakeUnheldTexts();
-  EXPECT_TRUE(unheld.Has(SystemText::kCurrentDirectory));
-  EXPECT_FALSE(unheld.Has(SystemText::kFullName));
-  EXPECT_TRUE(os_.TakeUnheldTexts().empty());  // told once
+  SystemTexts replaced = os_.TakeReplacedTexts();
+  EXPECT_TRUE(replaced.Has(SystemText::kCurrentDirectory));
+  EXPECT_FALSE(replaced.Has(SystemText::kFullName));
+  EXPECT_TRUE(os_.TakeReplacedTexts().empty());  // told once
   // The system makes a relative name full against the current directory.
   EXPECT_EQ(os_.FullPathName("a.txt").name, world.base() + "\\?dir\\a.txt");
-  unheld = os_.TakeUnheldTexts();
-  EXPECT_TRUE(unheld.Has(SystemText::kFullName));
-  EXPECT_FALSE(unheld.Has(SystemText::kCurrentDirectory));
+  replaced = os_.TakeReplacedTexts();
+  EXPECT_TRUE(replaced.Has(SystemText::kFullName));
+  EXPECT_FALSE(replaced.Has(SystemText::kCurrentDirectory));
 
   // What the code page holds, byte for byte, and nothing told.
   ASSERT_TRUE(SetCurrentDirectoryW(Wide(world.base() + "\\Odir").c_str()));
   EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\Odir");
   EXPECT_EQ(os_.FullPathName("caf\xE9.txt").name, world.base() + "\\Odir\\caf\xE9.txt");
-  EXPECT_TRUE(os_.TakeUnheldTexts().empty());
+  EXPECT_TRUE(os_.TakeReplacedTexts().empty());
 
   SetCurrentDirectoryW(saved);
 }

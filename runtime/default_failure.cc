@@ -19,7 +19,7 @@ ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFail
   ErrorLine(told_as,
             {flush_error != 0 ? EInOutError(flush_error).Description() : failure.Description()})
       .WriteTo(os, out);
-  return {StatusOf(Outcome::kFailure), true};
+  return {kUnhandledFailureStatus, true};
 }
 
 ExitStatus ShutDown(Os& os, StandardOutput& out, ProcessEnd end) {

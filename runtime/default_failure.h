@@ -8,13 +8,18 @@
 
 #include "names/exit_status.h"
 #include "names/messages.h"
-#include "names/outcome.h"
 
 namespace quorvel {
 
 class StandardOutput;
 class Os;
 class RunTimeFailure;
+
+// The status a run ends with after a run-time failure that nobody caught:
+// the runtime's own. The outcome table's failure row says the same
+// (app/link_command.cc holds the two together).
+//   kUnhandledFailureStatus => 1
+inline constexpr ExitStatus kUnhandledFailureStatus{1};
 
 // The status to exit with, and whether what standard output still holds is
 // written out first.
@@ -25,7 +30,7 @@ struct ProcessEnd {
   ProcessEnd(ExitStatus end_status, bool end_write_out)
       : status(end_status), write_out(end_write_out) {}
 
-  ExitStatus status = StatusOf(Outcome::kFailure);
+  ExitStatus status = kUnhandledFailureStatus;
   bool write_out = true;
 };
 
@@ -38,7 +43,7 @@ struct ProcessEnd {
 //    failure (RunTimeFailure::Description):
 //    EInOutError(112)                            => "quorvel: I/O error 112"
 //    EInOutError(112), Message::kFailureLinkMade => "quorvel: I/O error 112; the link was made"
-// 4. Answers Outcome::kFailure's status, written out.
+// 4. Answers kUnhandledFailureStatus, written out.
 ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
                                   Message told_as = Message::kFailure);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "names/outcome.h"
 #include "runtime/run_time_failure.h"
 #include "runtime/standard_output.h"
 #include "tests/fake_os.h"

@@ -51,7 +51,7 @@ TEST(ReportTextTest, EachSlotIsFilledByItsOwnValue) {
        "cannot create the link: File exists (error )"},
       {"a slot left out", [](ReportText& t) { t.Fill(Message::kNoCurrentDirectory, {Message::kNewLink, 0, 260}); },
        "NewLink has no full name: the current directory is longer than 260 bytes, or cannot be read"},
-      {"a word", [](ReportText& t) { t.Fill(Message::kUnheldInUtf8, {Message::kCommandLine}); },
+      {"a word", [](ReportText& t) { t.Fill(Message::kReplacedInUtf8, {Message::kCommandLine}); },
        "the command line holds a lone surrogate, which UTF-8 cannot hold; it reads as \"?\""},
       {"a message with its number",
        [](ReportText& t) { t.Fill(Message::kFailureNoLinkMade, {{Message::kAccessViolation, Hex8{0xC0000005}}}); },

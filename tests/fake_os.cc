@@ -28,9 +28,9 @@ NameAnswer FakeOs::FullPathName(std::string_view name) {
   return FullNameWithinLimits(name, cwd, Page());
 }
 
-SystemTexts FakeOs::TakeUnheldTexts() {
-  const SystemTexts texts = unheld_texts;
-  unheld_texts = SystemTexts();
+SystemTexts FakeOs::TakeReplacedTexts() {
+  const SystemTexts texts = replaced_texts;
+  replaced_texts = SystemTexts();
   return texts;
 }
 

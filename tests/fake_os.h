@@ -51,9 +51,9 @@ class FakeOs : public Os {
   bool cwd_fails = false;
   // Replaces the full-name query's answer.
   std::function<NameAnswer(std::string_view)> full_path;
-  // What the next TakeUnheldTexts answers: texts whose conversion from the
+  // What the next TakeReplacedTexts answers: texts whose conversion from the
   // system's UTF-16 replaced a character (the fake converts nothing itself).
-  SystemTexts unheld_texts;
+  SystemTexts replaced_texts;
   bool refuse_links = false;
   // Runs inside CreateLink before it acts: may change `files` (another
   // process), throw (a failure raised during the call) or raise an
@@ -99,7 +99,7 @@ class FakeOs : public Os {
   CodePageReport ReportCodePage() override { return code_page; }
   NameAnswer CurrentDirectory() override;
   NameAnswer FullPathName(std::string_view name) override;
-  SystemTexts TakeUnheldTexts() override;
+  SystemTexts TakeReplacedTexts() override;
   LookupAnswer Lookup(std::string_view name) override;
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override;
   std::optional<Handle> StdHandle(StdStream stream) override;

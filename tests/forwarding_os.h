@@ -22,7 +22,7 @@ class ForwardingOs : public Os {
   CodePageReport ReportCodePage() override { return next_.ReportCodePage(); }
   NameAnswer CurrentDirectory() override { return next_.CurrentDirectory(); }
   NameAnswer FullPathName(std::string_view name) override { return next_.FullPathName(name); }
-  SystemTexts TakeUnheldTexts() override { return next_.TakeUnheldTexts(); }
+  SystemTexts TakeReplacedTexts() override { return next_.TakeReplacedTexts(); }
   LookupAnswer Lookup(std::string_view name) override { return next_.Lookup(name); }
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     return next_.CreateLink(new_link, org_link);

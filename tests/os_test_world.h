@@ -24,8 +24,10 @@ class World {
   virtual std::string Content(const std::string& leaf) = 0;  // "" when missing
 
   // Standard output made a character device, a disk file in the directory
-  // or a pipe with a reader (FileType::kChar, kDisk, kPipe), until the next
-  // call, RestoreStandardOutput or the world's end.
+  // or a pipe with a reader (FileType::kChar, kDisk, kPipe), or none at all
+  // (kUnknown: closed on POSIX, NULL on Windows, as for a process started
+  // without it), until the next call, RestoreStandardOutput or the world's
+  // end.
   virtual void SetStandardOutput(FileType kind) = 0;
   virtual void RestoreStandardOutput() = 0;
   // A device that refuses every write for want of room; none where the
@@ -57,8 +59,12 @@ class FakeWorld : public World {
     const auto it = fake_.files.find(base() + "\\" + leaf);
     return it == fake_.files.end() ? "" : it->second.content;
   }
-  void SetStandardOutput(FileType kind) override { fake_.stdout_type = kind; }
-  void RestoreStandardOutput() override { fake_.stdout_type = FileType::kDisk; }
+  void SetStandardOutput(FileType kind) override {
+    fake_.stdout_type = kind;
+    fake_.stdout_handle =
+        kind == FileType::kUnknown ? std::nullopt : std::optional(FakeOs::kStdout);
+  }
+  void RestoreStandardOutput() override { SetStandardOutput(FileType::kDisk); }
   std::optional<Handle> FullDevice() override { return FakeOs::kFullDevice; }
   Handle PipeWithoutReader() override { return FakeOs::kPipeWithoutReader; }
   std::optional<Handle> ShortWriter(std::size_t size) override {

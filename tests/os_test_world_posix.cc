@@ -63,6 +63,7 @@ void RealWorld::SetStandardOutput(FileType kind) {
       fd = ends[1];
     }
   }
+  if (kind == FileType::kUnknown) close(STDOUT_FILENO);
   if (fd >= 0) {
     dup2(fd, STDOUT_FILENO);
     close(fd);

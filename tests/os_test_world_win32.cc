@@ -97,6 +97,7 @@ void RealWorld::SetStandardOutput(FileType kind) {
       handles_.push_back(reinterpret_cast<Handle>(read_end));  // the reader stays
     }
   }
+  if (kind == FileType::kUnknown) SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   handles_.push_back(reinterpret_cast<Handle>(handle));
   SetStdHandle(STD_OUTPUT_HANDLE, handle);

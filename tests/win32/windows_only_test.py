@@ -349,7 +349,7 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertEqual((run.stdout, run.code), (expected + error, 95))
 
 
-class UnheldNameTest(WineCase):
+class ReplacedNameTest(WineCase):
     """A character the code page lacks, in the command line (handed over as
     UTF-16) or the current directory, reads as "?": the run ends as for a
     name that is not there, and makes nothing. Best fit would read a
