@@ -58,7 +58,7 @@ while read -r name kind _ arch _ tgz deb; do
   echo "-- $deb: installed"
   if dpkg -i "$dist/$deb" >"$tmp/dpkg.log" 2>&1; then
     [[ $(command -v quorvel) == /usr/bin/quorvel ]] || fail "$deb: quorvel on PATH is '$(command -v quorvel)'"
-    expect_links "$deb: /usr/bin/quorvel" "${runner[@]}" quorvel
+    expect_links "$deb: /usr/bin/quorvel" "${runner[@]}" "$(command -v quorvel)"
     [[ -s /usr/share/doc/quorvel/copyright ]] || fail "$deb: no /usr/share/doc/quorvel/copyright"
     dpkg -r quorvel >"$tmp/dpkg.log" 2>&1 || fail "$deb: dpkg -r: $(<"$tmp/dpkg.log")"
     [[ ! -e /usr/bin/quorvel ]] || fail "$deb: /usr/bin/quorvel is left after dpkg -r"
