@@ -7,16 +7,16 @@
 
 #include "app/link_names.h"
 #include "names/file_name_rules.h"
+#include "names/messages.h"
 #include "names/outcome.h"
 #include "platform/os.h"
+#include "runtime/error_line.h"
 #include "runtime/process.h"
 #include "runtime/run_time_failure.h"
 #include "runtime/standard_output.h"
 
 namespace quorvel {
 namespace {
-
-constexpr char kLinkWasMade[] = "; the link was made";
 
 // The one ending of the creation stage after a failure, caught or an
 // operating-system exception alike: "ng." and, for people, what cut the
@@ -28,12 +28,12 @@ ProcessEnd EndCreationStage(Process& process, const RunTimeFailure& failure, boo
   out.Write(ReportOf(Outcome::kCreationFailed));
   out.WriteLineEnd();
   if (const uint32_t error = out.TakeError()) {
-    return process.HandleUnhandledFailure(EInOutError(error), linked ? kLinkWasMade : "");
+    return HandleUnhandledFailure(process.os(), out, EInOutError(error),
+                                  linked ? Message::kFailureLinkMade : Message::kFailure);
   }
-  ErrorLine line;
-  failure.Describe(line);
-  line.Append(linked ? kLinkWasMade : "; no link was made");
-  line.WriteTo(process.os(), out);
+  ErrorLine(linked ? Message::kFailureLinkMade : Message::kFailureNoLinkMade,
+            {failure.Description()})
+      .WriteTo(process.os(), out);
   return StatusOf(Outcome::kCreationFailed);
 }
 
@@ -48,41 +48,18 @@ class CreationStage final : public Process::Stage {
   bool linked = false;  // the system made the link
 };
 
-// For people, when a limit keeps the run from a name (an empty name, or
-// one not found): which name, its length and the limit.
-void TellNameLimit(Os& os, StandardOutput& out, const char* which, const NameLimit& limit) {
-  const auto decimal = [](std::size_t value) { return static_cast<uint32_t>(value); };
-  ErrorLine line;
-  line.Append(which);
+// For people, when a limit kept the Os from a name (an empty name, or one
+// not found): `which` name, its length and the limit; nothing for no limit.
+void TellNameLimit(Os& os, StandardOutput& out, Message which, const NameLimit& limit) {
+  Message told = Message::kLookupTooLong;
   switch (limit.kind) {
-    case NameLimit::kCurrentDirectory:
-      line.Append(" has no full name: the current directory is longer than ")
-          .AppendDecimal(decimal(limit.limit))
-          .Append(" bytes, or cannot be read");
-      break;
-    case NameLimit::kFullName:
-      line.Append(" has no full name: it would be ")
-          .AppendDecimal(decimal(limit.length))
-          .Append(" bytes long, and a full name has at most ")
-          .AppendDecimal(decimal(limit.limit))
-          .Append(" bytes");
-      break;
-    case NameLimit::kCharacters:
-      line.Append(" has no full name: joined to the current directory it is ")
-          .AppendDecimal(decimal(limit.length))
-          .Append(" characters long, and at most ")
-          .AppendDecimal(decimal(limit.limit))
-          .Append(" are made full");
-      break;
-    case NameLimit::kLookup:
-      line.Append(" is ")
-          .AppendDecimal(decimal(limit.length))
-          .Append(" bytes long, and the existence test takes names of at most ")
-          .AppendDecimal(decimal(limit.limit))
-          .Append(" bytes");
-      break;
+    case NameLimit::kNone: return;
+    case NameLimit::kCurrentDirectory: told = Message::kNoCurrentDirectory; break;
+    case NameLimit::kFullName: told = Message::kFullNameTooLong; break;
+    case NameLimit::kCharacters: told = Message::kTooManyCharacters; break;
+    case NameLimit::kLookup: told = Message::kLookupTooLong; break;
   }
-  line.WriteTo(os, out);
+  ErrorLine(told, {which, limit.length, limit.limit}).WriteTo(os, out);
 }
 
 // For people, once for each text the system handed over with a character
@@ -92,24 +69,15 @@ void TellUnheldTexts(Os& os, StandardOutput& out, const CodePage& page) {
   const SystemTexts unheld = os.TakeUnheldTexts();
   const struct {
     SystemText text;
-    const char* name;
+    Message name;
   } kTexts[] = {
-      {SystemText::kCommandLine, "the command line"},
-      {SystemText::kCurrentDirectory, "the current directory"},
-      {SystemText::kFullName, "a full name"},
+      {SystemText::kCommandLine, Message::kCommandLine},
+      {SystemText::kCurrentDirectory, Message::kCurrentDirectory},
+      {SystemText::kFullName, Message::kFullName},
   };
+  const Message told = page.utf8() ? Message::kUnheldInUtf8 : Message::kUnheldInCodePage;
   for (const auto& text : kTexts) {
-    if (!unheld.Has(text.text)) continue;
-    ErrorLine line;
-    line.Append(text.name);
-    if (page.utf8()) {
-      line.Append(" holds a lone surrogate, which UTF-8 cannot hold; it reads as \"?\"");
-    } else {
-      line.Append(
-          " holds a character that the ANSI code page cannot hold; it reads as \"?\" (the "
-          "UTF-8 edition takes every name)");
-    }
-    line.WriteTo(os, out);
+    if (unheld.Has(text.text)) ErrorLine(told, {text.name}).WriteTo(os, out);
   }
 }
 
@@ -154,17 +122,17 @@ ProcessEnd RunCreationStage(Process& process, const std::string& org_link,
   // failure handler.
   if (failure) return EndCreationStage(process, *failure, linked);
   if (link.ok()) return StatusOf(Outcome::kLinked);
-  constexpr std::string_view kCannotCreate = "cannot create the link: ";
-  constexpr std::string_view kLongestCode = " (error 4294967295)";
+  constexpr std::size_t kLongestCode = 10;  // 4294967295
   static_assert(
-      kCannotCreate.size() + Os::kErrorTextLimit + kLongestCode.size() <= ErrorLine::kRoom,
+      LengthWithoutSlots(TextOf(Message::kLinkRefused)) + Os::kErrorTextLimit + kLongestCode <=
+          ErrorLine::kRoom,
       "the system's whole reason must fit its line");
-  ErrorLine line;
-  line.Append(kCannotCreate);
   const std::string reason = os.ErrorText(link.error);
-  if (!reason.empty()) line.Append(reason).Append(" ");
-  line.Append("(error ").AppendDecimal(link.error).Append(")");
-  line.WriteTo(os, out);
+  if (reason.empty()) {
+    ErrorLine(Message::kLinkRefusedWithoutReason, {link.error}).WriteTo(os, out);
+  } else {
+    ErrorLine(Message::kLinkRefused, {std::string_view(reason), link.error}).WriteTo(os, out);
+  }
   return StatusOf(Outcome::kLinkRefused);
 }
 
@@ -183,20 +151,15 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
     return Report(out, Outcome::kUsage);
   }
 
-  const std::string org_link = ResolveArgument(os, arguments[0], page);
-  const std::string new_link = arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page)
+  const NameAnswer org = ResolveArgument(os, arguments[0], page);
+  const std::string org_link = org.name.value_or(std::string());
+  const NameAnswer given_new =
+      arguments.size() >= 2 ? ResolveArgument(os, arguments[1], page) : NameAnswer();
+  const std::string new_link = arguments.size() >= 2 ? given_new.name.value_or(std::string())
                                                      : MakeDefaultLinkName(os, org_link, page);
   TellUnheldTexts(os, out, page);
-  if (org_link.empty()) {
-    if (const auto limit = FullNameLimit(os, arguments[0], page)) {
-      TellNameLimit(os, out, "OrgLink", *limit);
-    }
-  }
-  if (new_link.empty() && arguments.size() >= 2) {
-    if (const auto limit = FullNameLimit(os, arguments[1], page)) {
-      TellNameLimit(os, out, "NewLink", *limit);
-    }
-  }
+  TellNameLimit(os, out, Message::kOrgLink, org.limit);
+  TellNameLimit(os, out, Message::kNewLink, given_new.limit);
   WriteReportLine(out, "org: " + org_link);
   WriteReportLine(out, "new: " + new_link);
   WriteReportLine(out, "");
@@ -207,10 +170,11 @@ ProcessEnd RunLinkCommand(Process& process, const CodePage& page) {
     WriteReportLine(out, FillIn(ReportOf(Outcome::kDriveMismatch), org_drive, new_drive));
     return StatusOf(Outcome::kDriveMismatch);
   }
-  if (!IsExistingFile(os, org_link)) {
+  const LookupAnswer org_found = os.Lookup(org_link);
+  if (org_found.kind != NameKind::kFile) {
     // After the outcome line, which it explains.
     const ExitStatus status = Report(out, Outcome::kOrgLinkNotFound);
-    if (const auto limit = LookupLimit(org_link, page)) TellNameLimit(os, out, "OrgLink", *limit);
+    TellNameLimit(os, out, Message::kOrgLink, org_found.limit);
     return status;
   }
   if (IsExistingFile(os, new_link)) return Report(out, Outcome::kNewLinkExists);

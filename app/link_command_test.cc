@@ -175,6 +175,67 @@ TEST_F(LinkCommandTest, TextsTheCodePageCannotHoldAreToldOnce) {
   }
 }
 
+// A name the Os gave none for, or did not look up, for a limit: standard
+// error says which name, its length and the limit, as the Os told them;
+// standard output and the status are those of the name as it is.
+TEST_F(LinkCommandTest, EachLimitIsToldAsTheOsGaveIt) {
+  const std::string not_found = Line(Outcome::kOrgLinkNotFound);
+  const std::string long_cwd = "C:\\" + std::string(258, 'd');  // 261 bytes
+  std::string climbs;
+  for (int i = 0; i < 51; ++i) climbs += "x\\..\\";  // "C:\work\" and these: 263 characters
+  struct Row {
+    const char* what;
+    std::string cwd;
+    std::optional<NameLimit> full_name_refused;  // the full-name query's answer instead
+    std::vector<std::string> arguments;
+    std::string report, stderr_bytes;
+    Outcome outcome;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"no current directory", long_cwd, std::nullopt, {"a.txt"},
+       Block("", "\\_HardLink1") + not_found,
+       "quorvel: OrgLink has no full name: the current directory is longer than 260 bytes, or "
+       "cannot be read\r\n", Outcome::kOrgLinkNotFound},
+      {"a full name of 260 bytes, each name", "C:\\work", std::nullopt,
+       {std::string(252, 'a'), std::string(252, 'b')}, Block("", "") + not_found,
+       "quorvel: OrgLink has no full name: it would be 260 bytes long, and a full name has at most "
+       "259 bytes\r\nquorvel: NewLink has no full name: it would be 260 bytes long, and a full "
+       "name has at most 259 bytes\r\n", Outcome::kOrgLinkNotFound},
+      {"too many characters", "C:\\work", std::nullopt, {"a.txt", climbs + "b.txt"},
+       Block("C:\\work\\a.txt", "") + Lines(FillIn(ReportOf(Outcome::kDriveMismatch), "C:", "")),
+       "quorvel: NewLink has no full name: joined to the current directory it is 268 characters "
+       "long, and at most 260 are made full\r\n", Outcome::kDriveMismatch},
+      {"the Os's reason, not one made again", "C:\\work", NameLimit::Characters(1000), {"a.txt"},
+       Block("", "\\_HardLink1") + not_found,
+       "quorvel: OrgLink has no full name: joined to the current directory it is 1000 characters "
+       "long, and at most 260 are made full\r\n", Outcome::kOrgLinkNotFound},
+      {"a name past the existence test, after its outcome", "C:\\work", std::nullopt,
+       {"C:\\" + std::string(258, 'a'), "b.txt"},
+       Block("C:\\" + std::string(258, 'a'), "C:\\work\\b.txt") + not_found,
+       "quorvel: OrgLink is 261 bytes long, and the existence test takes names of at most 260 "
+       "bytes\r\n", Outcome::kOrgLinkNotFound},
+      {"a name of 260 bytes is looked up", "C:\\work", std::nullopt,
+       {"C:\\" + std::string(257, 'a'), "b.txt"},
+       Block("C:\\" + std::string(257, 'a'), "C:\\work\\b.txt") + not_found, "",
+       Outcome::kOrgLinkNotFound},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Work work;
+    work.os.cwd = row.cwd;
+    if (row.full_name_refused) {
+      work.os.full_path = [&](std::string_view) {
+        return NameAnswer{std::nullopt, *row.full_name_refused};
+      };
+    }
+    EXPECT_EQ(work.Run(row.arguments), StatusOf(row.outcome));
+    EXPECT_EQ(work.os.stdout_bytes, row.report);
+    EXPECT_EQ(work.os.stderr_bytes, row.stderr_bytes);
+  }
+}
+
 TEST_F(LinkCommandTest, AnExistingNewLinkIsNeverTouched) {
   EXPECT_EQ(Run({"a.txt", "b.txt"}), StatusOf(Outcome::kNewLinkExists));
   EXPECT_EQ(os_.files["C:\\work\\b.txt"].content, "B");
@@ -247,9 +308,7 @@ TEST_F(LinkCommandTest, AnOperatingSystemExceptionEndsTheRunWhereItIsRaised) {
     if (row.while_linking) {
       work.os.during_link = [&] { work.os.RaiseOsException(fault); };
     } else {
-      work.os.full_path = [&](std::string_view) -> std::optional<std::string> {
-        work.os.RaiseOsException(fault);
-      };
+      work.os.full_path = [&](std::string_view) -> NameAnswer { work.os.RaiseOsException(fault); };
     }
     EXPECT_EQ(work.Run({"a.txt", "c.txt"}), StatusOf(row.outcome));
     EXPECT_TRUE(work.exited);

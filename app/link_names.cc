@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <optional>
 
 #include "names/file_name_rules.h"
-#include "names/full_path_name.h"
-#include "names/name_limits.h"
 #include "platform/os.h"
 
 namespace quorvel {
@@ -23,33 +20,12 @@ std::string Joined(const std::string& directory, std::string_view argument, cons
 
 }  // namespace
 
-std::string ResolveArgument(Os& os, std::string_view argument, const CodePage& page) {
-  if (!DrivePart(argument).empty()) return std::string(argument);
+NameAnswer ResolveArgument(Os& os, std::string_view argument, const CodePage& page) {
+  if (!DrivePart(argument).empty()) return {std::string(argument), {}};
 
-  const std::optional<std::string> directory = os.CurrentDirectory();
-  if (!directory) return std::string();
-  return os.FullPathName(Joined(*directory, argument, page)).value_or(std::string());
-}
-
-std::optional<NameLimit> FullNameLimit(Os& os, std::string_view argument, const CodePage& page) {
-  if (!DrivePart(argument).empty()) return std::nullopt;
-  const std::optional<std::string> directory = os.CurrentDirectory();
-  if (!directory)
-    return NameLimit{NameLimit::kCurrentDirectory, 0, kCurrentDirectoryBufferSize - 1};
-  const std::string joined = Joined(*directory, argument, page);
-  const std::size_t full = UnlimitedFullName(joined, *directory, page).size();
-  if (!FullNameFits(full)) return NameLimit{NameLimit::kFullName, full, kFullNameBufferSize - 1};
-  const std::size_t characters = CharacterCount(joined, page);
-  if (characters > kMaxAnsiName) return NameLimit{NameLimit::kCharacters, characters, kMaxAnsiName};
-  return std::nullopt;
-}
-
-std::optional<NameLimit> LookupLimit(const std::string& name, const CodePage& page) {
-  if (DrivePart(name).empty() || name.size() <= kMaxAnsiName) return std::nullopt;
-  // The POSIX layer counts bytes, Windows characters: a name past both is
-  // past the limit of either.
-  if (CharacterCount(name, page) <= kMaxAnsiName) return std::nullopt;
-  return NameLimit{NameLimit::kLookup, name.size(), kMaxAnsiName};
+  NameAnswer directory = os.CurrentDirectory();
+  if (!directory.name) return directory;
+  return os.FullPathName(Joined(*directory.name, argument, page));
 }
 
 std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePage& page) {
@@ -77,6 +53,8 @@ std::string MakeDefaultLinkName(Os& os, std::string_view org_link, const CodePag
   }
 }
 
-bool IsExistingFile(Os& os, std::string_view name) { return os.Lookup(name) == NameKind::kFile; }
+bool IsExistingFile(Os& os, std::string_view name) {
+  return os.Lookup(name).kind == NameKind::kFile;
+}
 
 }  // namespace quorvel

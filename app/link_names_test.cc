@@ -14,12 +14,6 @@ namespace {
 
 const CodePage kSingleByte;
 
-std::string Repeat(const std::string& text, int times) {
-  std::string repeated;
-  for (int i = 0; i < times; ++i) repeated += text;
-  return repeated;
-}
-
 class LinkNamesTest : public ::testing::Test {
  protected:
   // The text handed to the full-name query, answered as given.
@@ -27,11 +21,11 @@ class LinkNamesTest : public ::testing::Test {
     FakeOs os;
     os.cwd = cwd;
     std::string handed;
-    os.full_path = [&](std::string_view name) -> std::optional<std::string> {
+    os.full_path = [&](std::string_view name) {
       handed = std::string(name);
-      return handed;
+      return NameAnswer{handed, {}};
     };
-    EXPECT_EQ(ResolveArgument(os, argument, kSingleByte), handed);
+    EXPECT_EQ(ResolveArgument(os, argument, kSingleByte).name, handed);
     return handed;
   }
 };
@@ -58,59 +52,12 @@ TEST_F(LinkNamesTest, RelativeArgumentsAreJoinedToTheCurrentDirectory) {
   }
 }
 
-// The limit that left a name empty, or none: each against the fake, whose
-// full names are the text rules' under kFullNameBufferSize.
-TEST_F(LinkNamesTest, TheLimitThatLeftANameEmptyIsNamed) {
-  const std::string cwd = "C:\\w";
-  const std::string long_cwd = "C:\\" + std::string(258, 'd');  // 261 bytes
-  struct Row {
-    const char* what;
-    std::string cwd;
-    std::string argument;
-    std::optional<NameLimit::Kind> kind;
-    std::size_t length, limit;
-  };
-  // clang-format off
-  const Row rows[] = {
-      {"a name that fits", cwd, "a.txt", std::nullopt, 0, 0},
-      {"nothing but spaces", cwd, "   ", std::nullopt, 0, 0},
-      {"a drive part is never made full", cwd, "C:\\" + std::string(300, 'a'), std::nullopt, 0, 0},
-      {"no current directory", long_cwd, "a.txt", NameLimit::kCurrentDirectory, 0, 260},
-      {"a full name of 260 bytes", cwd, std::string(255, 'a'), NameLimit::kFullName, 260, 259},
-      {"a full name of 259 bytes fits", cwd, std::string(254, 'a'), std::nullopt, 0, 0},
-      {"260 characters are made full", cwd, Repeat("x\\..\\", 44) + std::string(35, 'a'),
-       std::nullopt, 0, 0},
-      {"261 characters, short when full", cwd, Repeat("x\\..\\", 44) + std::string(36, 'a'),
-       NameLimit::kCharacters, 261, 260},
-  };
-  // clang-format on
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    FakeOs os;
-    os.cwd = row.cwd;
-    const std::optional<NameLimit> limit = FullNameLimit(os, row.argument, kSingleByte);
-    ASSERT_EQ(limit.has_value(), row.kind.has_value());
-    if (!limit) continue;
-    EXPECT_EQ(limit->kind, *row.kind);
-    EXPECT_EQ(limit->length, row.length);
-    EXPECT_EQ(limit->limit, row.limit);
-  }
-  EXPECT_FALSE(LookupLimit("C:\\" + std::string(257, 'a'), kSingleByte).has_value());  // 260 bytes
-  const std::optional<NameLimit> lookup = LookupLimit("C:\\" + std::string(258, 'a'), kSingleByte);
-  ASSERT_TRUE(lookup.has_value());
-  EXPECT_EQ(lookup->kind, NameLimit::kLookup);
-  EXPECT_EQ(lookup->length, 261u);
-  EXPECT_FALSE(LookupLimit(std::string(300, 'a'), kSingleByte).has_value());  // no drive part
-  // 150 characters of two bytes: what Windows looks up.
-  EXPECT_FALSE(LookupLimit("C:\\" + Repeat("\x95\x5C", 150), CodePage::Cp932()).has_value());
-}
-
 TEST_F(LinkNamesTest, ArgumentsWithADrivePartStayAsTyped) {
   for (const char* argument :
        {"C:\\dir\\..\\f.txt", "C:b.txt", "\\\\srv\\share\\x", "1:x", "\\\\"}) {
     SCOPED_TRACE(argument);
     FakeOs os;
-    EXPECT_EQ(ResolveArgument(os, argument, kSingleByte), argument);
+    EXPECT_EQ(ResolveArgument(os, argument, kSingleByte).name, argument);
     EXPECT_TRUE(os.log.empty()) << "queried " << os.log.front();
   }
 }
@@ -118,24 +65,34 @@ TEST_F(LinkNamesTest, ArgumentsWithADrivePartStayAsTyped) {
 TEST_F(LinkNamesTest, ResolvedNamesAreMadeFull) {
   FakeOs os;
   os.cwd = "C:\\work\\sub";
-  EXPECT_EQ(ResolveArgument(os, "..\\a.txt", kSingleByte), "C:\\work\\a.txt");
-  EXPECT_EQ(ResolveArgument(os, "./b/c.", kSingleByte), "C:\\work\\sub\\b\\c");
+  EXPECT_EQ(ResolveArgument(os, "..\\a.txt", kSingleByte).name, "C:\\work\\a.txt");
+  EXPECT_EQ(ResolveArgument(os, "./b/c.", kSingleByte).name, "C:\\work\\sub\\b\\c");
 }
 
-TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryHasNoAnswer) {
+// No current directory or no full name: none, with the limit the Os gave,
+// unchanged, and no query after the one that had no answer.
+TEST_F(LinkNamesTest, ResolveAnswersNoneWithTheOsReason) {
   struct Row {
     const char* what;
     bool cwd_fails;
     std::string cwd;
-    bool full_name_fails;
+    std::optional<NameLimit> full_name_refused;  // the full-name query's answer instead
+    NameLimit limit;
     std::vector<std::string> log;
   };
+  const NameLimit told_by_the_os = NameLimit::Characters(1000);
   // clang-format off
   const Row rows[] = {
-      {"current directory fails", true, "C:\\work", false, {"cwd"}},
+      {"current directory fails", true, "C:\\work", std::nullopt, NameLimit::CurrentDirectory(0),
+       {"cwd"}},
       // The fake holds to the limits as the layers do: 260 bytes are read, 261 are not.
-      {"current directory of 261 bytes", false, "C:\\" + std::string(258, 'd'), false, {"cwd"}},
-      {"no full name", false, "C:\\work", true, {"cwd", "full C:\\work\\a.txt"}},
+      {"current directory of 261 bytes", false, "C:\\" + std::string(258, 'd'), std::nullopt,
+       NameLimit::CurrentDirectory(261), {"cwd"}},
+      {"a current directory of 260 bytes, a full name past 259", false,
+       "C:\\" + std::string(257, 'd'), std::nullopt, NameLimit::FullName(262),
+       {"cwd", "full C:\\" + std::string(257, 'd') + "\\a"}},
+      {"no full name, the Os's reason", false, "C:\\work", told_by_the_os, told_by_the_os,
+       {"cwd", "full C:\\work\\a"}},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -143,24 +100,28 @@ TEST_F(LinkNamesTest, ResolveAnswersEmptyWhenAQueryHasNoAnswer) {
     FakeOs os;
     os.cwd_fails = row.cwd_fails;
     os.cwd = row.cwd;
-    if (row.full_name_fails) {
-      os.full_path = [](std::string_view) { return std::optional<std::string>(); };
+    if (row.full_name_refused) {
+      os.full_path = [&](std::string_view) {
+        return NameAnswer{std::nullopt, *row.full_name_refused};
+      };
     }
-    EXPECT_EQ(ResolveArgument(os, "a.txt", kSingleByte), "");
+    const NameAnswer answer = ResolveArgument(os, "a", kSingleByte);
+    EXPECT_EQ(answer.name, std::nullopt);
+    EXPECT_EQ(answer.limit.kind, row.limit.kind);
+    EXPECT_EQ(answer.limit.length, row.limit.length);
+    EXPECT_EQ(answer.limit.limit, row.limit.limit);
     EXPECT_EQ(os.log, row.log);
   }
-  FakeOs at_limit;
-  at_limit.cwd = "C:\\" + std::string(257, 'd');               // 260 bytes
-  EXPECT_EQ(ResolveArgument(at_limit, "a", kSingleByte), "");  // a full name past 259
-  EXPECT_EQ(at_limit.log.size(), 2u);
 }
 
 TEST_F(LinkNamesTest, ResolveTakesAFullNameOf259Bytes) {
   FakeOs os;
   const std::string long_name = "C:\\" + std::string(256, 'n');
   ASSERT_EQ(long_name.size(), 259u);
-  os.full_path = [&](std::string_view) { return std::optional<std::string>(long_name); };
-  EXPECT_EQ(ResolveArgument(os, "a", kSingleByte), long_name);
+  os.full_path = [&](std::string_view) { return NameAnswer{long_name, {}}; };
+  const NameAnswer answer = ResolveArgument(os, "a", kSingleByte);
+  EXPECT_EQ(answer.name, long_name);
+  EXPECT_FALSE(answer.limit);
 }
 
 TEST_F(LinkNamesTest, DefaultNamesForEachNameShape) {
@@ -209,9 +170,9 @@ TEST_F(LinkNamesTest, DefaultNameKeepsDoubleByteNamesWhole) {
 // answered even though it is taken, and the driver's check reports it.
 class EveryNameTakenOs : public FakeOs {
  public:
-  NameKind Lookup(std::string_view name) override {
+  LookupAnswer Lookup(std::string_view name) override {
     queried.emplace_back(name);
-    return NameKind::kFile;
+    return {NameKind::kFile, {}};
   }
   std::vector<std::string> queried;
 };

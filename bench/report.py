@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The table of bench/run.sh, from the raw figures it keeps in
-build/bench/raw: facts.txt (key=value lines), json/NAME/*.json (hyperfine
-exports, one per round) and micro.json (Google Benchmark, median aggregates).
+bench/results: facts.txt (key=value lines), json/NAME/*.json (hyperfine
+exports, one per round), micro.json (Google Benchmark, median aggregates)
+and strace-file.txt (strace -c of one run). The table holds every figure
+there is and nothing else; run.sh writes it to bench/RESULTS.md.
 
-    report.py build/bench/raw > results.md
+    report.py bench/results > bench/RESULTS.md
 """
 import json
 import pathlib
@@ -58,7 +60,10 @@ w = out.append
 
 w("# quorvel benchmarks")
 w("")
-w(f"Measured {facts['date']} on a machine with {facts['nproc']} cores (nproc) "
+w("Written by bench/run.sh (bench/report.py, from the figures in bench/results); "
+  "run it again for new ones.")
+w("")
+w(f"Measured at commit {facts['commit']} ({facts['tree']}), {facts['date']}, on a machine with {facts['nproc']} cores (nproc) "
   f"({facts['cpu']}), Linux {facts['kernel']}, files on {facts['filesystem']}; "
   f"load average when the run began: {facts['load']}. {facts['hyperfine']}; {facts['ln']}.")
 w("")
@@ -104,6 +109,17 @@ w(f"| peak memory (maximum resident set, /usr/bin/time, median of 5) | "
 w("")
 w("hyperfine hands both commands /dev/null as standard output, so the timed quorvel "
   "runs write out at every line end, as on a console.")
+w("")
+w("The system calls of that run, standard output to a file (strace -f -c; the "
+  "exit_group that ends the process is not counted):")
+w("")
+w("| System call | Calls |")
+w("|---|---:|")
+strace_lines = (work / "strace-file.txt").read_text().splitlines()
+rules = [i for i, line in enumerate(strace_lines) if line.startswith("------")]
+for line in strace_lines[rules[0] + 1:rules[1]]:
+    parts = line.split()
+    w(f"| {parts[-1]} | {parts[3]} |")
 w("")
 goals.append(("One link: median wall time ≤ 0.8 of ln's", f"{ratio:.2f}", ratio <= ONE_LINK_RATIO))
 goals.append(("One link: ≤ 25 system calls (standard output to a file)", str(calls),
@@ -167,6 +183,25 @@ if "cmd_wine_a" in facts:
     if "wine_note" in facts:
         w("")
         w(facts["wine_note"] + ".")
+else:
+    w(f"Left out: {facts.get('wine_missing', 'unknown reason')}.")
+w("")
+
+w("## 3b. Under Wine, 64-bit: `quorvel.exe a.txt b.txt` against an empty program")
+w("")
+if "cmd_wine64_a" in facts:
+    tool, floor64 = timings("wine64")
+    t_tool, t_floor = statistics.median(tool), statistics.median(floor64)
+    w("| | quorvel.exe (x86-64) | an empty x86-64 program | quorvel.exe / empty |")
+    w("|---|---:|---:|---:|")
+    w(f"| median wall time ({len(tool)} and {len(floor64)} timings, {rounds('wine64')} rounds) | "
+      f"{ms(t_tool)} | {ms(t_floor)} | {t_tool / t_floor:.2f} |")
+    w(f"| size | {facts['exe64_bytes']} bytes | {facts['empty64_bytes']} bytes | |")
+    w("")
+    w("The empty program is `bench/empty_program.c`, built by the same MinGW-w64 toolchain, "
+      "static and stripped; both run in one 64-bit prefix with one wineserver kept running. "
+      "What is left over the empty program is the tool's own work: the link, its report and "
+      "loading its larger image.")
 else:
     w(f"Left out: {facts.get('wine_missing', 'unknown reason')}.")
 w("")

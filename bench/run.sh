@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The benchmarks, in one run: the tool against GNU ln, its default-name
 # search against the floor of the same stat calls, the Windows build under
-# Wine against Wine's own cmd, and the text rules. Prints one table and
-# writes it to build/bench/results.md (the raw figures go to build/bench/raw).
+# Wine against Wine's own cmd, and the text rules. Keeps the raw figures in
+# bench/results/ and writes their table (bench/report.py's, with the commit
+# measured) to bench/RESULTS.md and standard output.
 #
 #   bash bench/run.sh
 #
-# BENCH_OUT=FILE writes the table elsewhere; BENCH_QUICK=1 takes fewer
-# samples (a smoke run); BENCH_TMPDIR picks the file system the files are
-# made on (default: TMPDIR, else /tmp). Needs root only to install what is
-# missing.
+# BENCH_OUT=DIR writes results/ and RESULTS.md there instead; BENCH_QUICK=1
+# takes fewer samples (a smoke run); BENCH_TMPDIR picks the file system the
+# files are made on (default: TMPDIR, else /tmp). Needs root only to install
+# what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
-out=${BENCH_OUT:-$root/build/bench/results.md}
+out_dir=${BENCH_OUT:-$root/bench}
 quick=${BENCH_QUICK:-0}
 
 say() { echo "== $*" >&2; }
@@ -30,6 +31,8 @@ wine_need=()
 command -v wine >/dev/null || wine_need+=(wine)
 dpkg -s wine32:i386 >/dev/null 2>&1 || wine_need+=(wine32:i386)
 command -v i686-w64-mingw32-g++ >/dev/null || wine_need+=(g++-mingw-w64-i686)
+command -v wine64 >/dev/null || [[ -x /usr/lib/wine/wine64 ]] || wine_need+=(wine64)
+command -v x86_64-w64-mingw32-gcc >/dev/null || wine_need+=(g++-mingw-w64-x86-64)
 
 wine_missing=""
 if ((${#need[@]} + ${#wine_need[@]})); then
@@ -57,12 +60,23 @@ tool=$root/build/bench/quorvel
 floor=$root/build/bench/bench/quorvel_stat_floor
 micro=$root/build/bench/bench/quorvel_text_rules_bench
 exe=""
+exe64=""
+empty64=""
 if [[ -z $wine_missing ]]; then
   say "building (preset bench-win32)"
   if cmake --preset bench-win32 >/dev/null && cmake --build --preset bench-win32 -j "$jobs" >/dev/null; then
     exe=$root/build/bench-win32/quorvel.exe
   else
     wine_missing="the Windows build failed"
+  fi
+  say "building (preset bench-win64, and an empty program of the same toolchain)"
+  if cmake --preset bench-win64 >/dev/null && cmake --build --preset bench-win64 -j "$jobs" >/dev/null &&
+    x86_64-w64-mingw32-gcc -Os -s -static -o "$root/build/bench-win64/empty_program.exe" \
+      "$root/bench/empty_program.c"; then
+    exe64=$root/build/bench-win64/quorvel.exe
+    empty64=$root/build/bench-win64/empty_program.exe
+  else
+    wine_missing="the 64-bit Windows build failed"
   fi
 fi
 
@@ -82,6 +96,11 @@ trap cleanup EXIT
 
 fact() { printf '%s=%s\n' "$1" "$2" >>"$facts"; }
 fact date "$(date -u '+%Y-%m-%d %H:%M UTC')"
+fact commit "$(git -C "$root" rev-parse HEAD)"
+# Whether what was measured is the commit: the tree's changes, outside the
+# output itself.
+changes=$(git -C "$root" status --porcelain -- . ':!bench/results' ':!bench/RESULTS.md')
+fact tree "$(if [[ -z $changes ]]; then echo clean; else echo 'with uncommitted changes'; fi)"
 fact nproc "$(nproc)"
 fact cpu "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 fact kernel "$(uname -r)"
@@ -94,6 +113,7 @@ strip -o "$work/quorvel.stripped" "$tool"
 fact tool_stripped_bytes "$(stat -c %s "$work/quorvel.stripped")"
 fact ln_bytes "$(stat -c %s "$(command -v ln)")"
 if [[ -n $exe ]]; then fact exe_bytes "$(stat -c %s "$exe")"; fi
+if [[ -n $exe64 ]]; then fact exe64_bytes "$(stat -c %s "$exe64")"; fi
 
 # compare NAME ROUNDS RUNS PREPARE A B: ROUNDS hyperfine runs of RUNS timings
 # of each command, A first in odd rounds and B first in even ones, so that
@@ -208,6 +228,28 @@ if [[ -z $wine_missing ]]; then
     compare wine 10 3 "rm -f b.txt" "wine $(printf %q "$exe") a.txt b.txt" "$peer"
   fi
   cd "$work"
+  "$wine_prefix" stop "$WINEPREFIX"
+fi
+# --- 3b. The 64-bit build under Wine against the floor of any 64-bit
+# program there: one of the same toolchain that does nothing, in a 64-bit
+# prefix of its own.
+if [[ -z $wine_missing && -n $exe64 ]]; then
+  say "3b. under Wine, 64-bit: quorvel.exe against an empty program"
+  prefix32=$WINEPREFIX
+  export WINEPREFIX=$work/wineprefix64
+  "$wine_prefix" start --arch win64 "$WINEPREFIX"
+  mkdir "$work/wine64"
+  cd "$work/wine64"
+  echo data >a.txt
+  wine "$exe64" a.txt b.txt >/dev/null
+  [[ $(stat -c %h a.txt) == 2 ]] || { echo "bench: the 64-bit quorvel.exe made no link" >&2; exit 1; }
+  rm -f b.txt
+  compare wine64 10 3 "rm -f b.txt" "wine $(printf %q "$exe64") a.txt b.txt" \
+    "wine $(printf %q "$empty64")"
+  fact empty64_bytes "$(stat -c %s "$empty64")"
+  "$wine_prefix" stop "$WINEPREFIX"
+  export WINEPREFIX=$prefix32
+  cd "$work"
 fi
 if [[ -n $wine_missing ]]; then fact wine_missing "$wine_missing"; fi
 
@@ -221,13 +263,12 @@ if ((quick)); then min_time=0.01; else min_time=0.05; fi
   --benchmark_report_aggregates_only=true --benchmark_out="$work/micro.json" \
   --benchmark_out_format=json >/dev/null 2>"$work/micro.err" || { cat "$work/micro.err" >&2; exit 1; }
 
-# The raw figures stay beside the table: bench/report.py build/bench/raw
-# prints it again.
-raw=$root/build/bench/raw
+# The raw figures stay beside the table, which bench/report.py makes from
+# them alone: `report.py bench/results` prints it again.
+raw=$out_dir/results
 rm -rf "$raw"
 mkdir -p "$raw"
-cp -r "$work/json" "$work/facts.txt" "$work/micro.json" "$raw/"
-mkdir -p "$(dirname "$out")"
-python3 "$root/bench/report.py" "$raw" >"$out"
-cat "$out"
-say "written to $out"
+cp -r "$work/json" "$work/facts.txt" "$work/micro.json" "$work/strace-file.txt" "$raw/"
+python3 "$root/bench/report.py" "$raw" >"$out_dir/RESULTS.md"
+cat "$out_dir/RESULTS.md"
+say "written to $out_dir/RESULTS.md and $raw/"

@@ -95,8 +95,8 @@ class TakenCandidates final : public FakeOs {
   explicit TakenCandidates(int taken) : taken_(taken) {}
   void NewSearch() { asked_ = 0; }
 
-  NameKind Lookup(std::string_view) override {
-    return asked_++ < taken_ ? NameKind::kFile : NameKind::kMissing;
+  LookupAnswer Lookup(std::string_view) override {
+    return {asked_++ < taken_ ? NameKind::kFile : NameKind::kMissing, {}};
   }
 
  private:

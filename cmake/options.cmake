@@ -6,6 +6,7 @@ option(QUORVEL_TESTS "Build the tests" ON)
 option(QUORVEL_FUZZ "Build the libFuzzer targets (clang)" OFF)
 option(QUORVEL_BENCH "Build the benchmarks" OFF)
 option(QUORVEL_RELEASE_TESTS "Test the release: packaging/release.sh, then tests/release" OFF)
+option(QUORVEL_LINT "The lint suite: shellcheck, clang-format, clang-tidy, actionlint (tests/lint)" OFF)
 set(QUORVEL_EDITION "" CACHE STRING
   "The edition this tree packages (packaging/editions.cmake); empty: the first of its kind and processor")
 

@@ -14,6 +14,7 @@
 //
 // Properties:
 // - an argument with a drive part comes back as typed, with no query;
+// - any other is none exactly when the Os gave a limit as the reason;
 // - a resolved name has at most 259 bytes and lies on the current
 //   directory's drive or share, or names a device (\\.\nul); it is empty
 //   when the current directory cannot be read into 261 bytes, and for a
@@ -21,7 +22,8 @@
 //   argument exactly when that fits 259 bytes;
 // - the default name is the numbered form of the org name, its number the
 //   first counter or more, without leading zeros; every candidate before it
-//   was asked and taken, it is free unless the counter stopped at its limit;
+//   was asked and taken, it is free unless the counter stopped at its limit
+//   (a candidate past the 260 bytes the existence test takes is never taken);
 // - the search asks at most one candidate more than there are taken names:
 //   no two candidates are made full into the same name.
 #include <charconv>
@@ -65,17 +67,20 @@ class FuzzOs : public FakeOs {
   // IsExistingFile's answer, without asking (and so without counting).
   bool Taken(std::string_view name) const {
     const auto it = files.find(Full(name));
-    return every_name_taken || (it != files.end() && !it->second.directory);
+    return AnsiNameFits(name.size()) &&
+           (every_name_taken || (it != files.end() && !it->second.directory));
   }
   void Add(const std::string& name, bool directory) { files[Full(name)] = Entry{directory, ""}; }
 
-  NameKind Lookup(std::string_view name) override {
+  // With the fake's limit: no name of more than 260 bytes is taken.
+  LookupAnswer Lookup(std::string_view name) override {
     lookups.emplace_back(name);
     FUZZ_CHECK(lookups.size() <= query_limit);
-    if (every_name_taken) return NameKind::kFile;
+    if (!AnsiNameFits(name.size())) return {NameKind::kMissing, NameLimit::Lookup(name.size())};
+    if (every_name_taken) return {NameKind::kFile, {}};
     const auto it = files.find(Full(name));
-    if (it == files.end()) return NameKind::kMissing;
-    return it->second.directory ? NameKind::kDirectory : NameKind::kFile;
+    if (it == files.end()) return {NameKind::kMissing, {}};
+    return {it->second.directory ? NameKind::kDirectory : NameKind::kFile, {}};
   }
 };
 
@@ -97,15 +102,19 @@ std::string Candidate(std::string_view org_link, int32_t n, const CodePage& page
 
 void CheckResolve(FuzzOs& os, std::string_view argument, bool cwd_fails) {
   os.log.clear();
-  const std::string resolved = ResolveArgument(os, argument, os.page);
+  const NameAnswer answer = ResolveArgument(os, argument, os.page);
+  const std::string resolved = answer.name.value_or(std::string());
   if (!DrivePart(argument).empty()) {
     FUZZ_CHECK(resolved == argument);
     FUZZ_CHECK(os.log.empty());
     return;
   }
+  // Joined to the current directory, a name is never only spaces: a name
+  // is none only for a limit, which comes with it.
+  FUZZ_CHECK(answer.name.has_value() != static_cast<bool>(answer.limit));
   FUZZ_CHECK(resolved.size() < kFullNameBufferSize);
   if (cwd_fails || os.cwd.size() >= kCurrentDirectoryBufferSize) {
-    FUZZ_CHECK(resolved.empty());
+    FUZZ_CHECK(resolved.empty() && answer.limit.kind == NameLimit::kCurrentDirectory);
     FUZZ_CHECK(os.log.size() == 1);  // the directory query, and no full name
     return;
   }
@@ -206,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   os.cwd_fails = cwd_fails;
 
   CheckResolve(os, argument, cwd_fails);
-  const std::string org_link = ResolveArgument(os, argument, page);
+  const std::string org_link = ResolveArgument(os, argument, page).name.value_or(std::string());
   for (int k = 0; k < taken && int64_t{first} + k <= kLast; ++k) {
     os.Add(Candidate(org_link, first + k, page), taken_are_directories && k % 2 == 1);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "names/name_limits.h"
@@ -241,19 +242,20 @@ uint32_t FullNameIntoBuffer(std::string_view name, std::string_view current_dire
   const std::string full = UnlimitedFullName(name, current_directory, page);
   if (full.empty()) return 0;
   if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
-  if (CharacterCount(name, page) > kMaxAnsiName) return 0;
+  if (!AnsiNameFits(CharacterCount(name, page))) return 0;
   std::memcpy(buffer, full.data(), full.size());
   buffer[full.size()] = '\0';
   return static_cast<uint32_t>(full.size());
 }
 
-std::optional<std::string> FullNameWithinLimits(std::string_view name,
-                                                std::string_view current_directory,
-                                                const CodePage& page) {
-  char buffer[kFullNameBufferSize];
-  const uint32_t length = FullNameIntoBuffer(name, current_directory, page, buffer, sizeof buffer);
-  if (length == 0 || !FullNameFits(length)) return std::nullopt;
-  return std::string(buffer, length);
+NameAnswer FullNameWithinLimits(std::string_view name, std::string_view current_directory,
+                                const CodePage& page) {
+  std::string full = UnlimitedFullName(name, current_directory, page);
+  if (full.empty()) return {};
+  if (!FullNameFits(full.size())) return {std::nullopt, NameLimit::FullName(full.size())};
+  const std::size_t characters = CharacterCount(name, page);
+  if (!AnsiNameFits(characters)) return {std::nullopt, NameLimit::Characters(characters)};
+  return {std::move(full), {}};
 }
 
 bool IsAlreadyFull(const std::string& name, const CodePage& page) {

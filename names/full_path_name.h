@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "names/code_page.h"
+#include "names/name_limits.h"
 
 namespace quorvel {
 
@@ -38,7 +39,7 @@ namespace quorvel {
 //   UnlimitedFullName     the rewrite alone, of any length
 //   FullNameIntoBuffer    as GetFullPathNameA answers into a caller's buffer
 //   FullNameWithinLimits  as an Os answers (Os::FullPathName): none unless it
-//                         fits names/name_limits.h
+//                         fits names/name_limits.h, and then the limit
 
 // The full name of any length, or the empty text for a name of nothing or
 // only spaces. Read by the characters of `page`, so that a trail byte 0x5C
@@ -57,11 +58,14 @@ uint32_t FullNameIntoBuffer(std::string_view name, std::string_view current_dire
                             const CodePage& page, char* buffer, uint32_t size);
 
 // The full name as an Os answers it: FullNameIntoBuffer's into
-// kFullNameBufferSize bytes, or none when that answers 0 or the size needed:
-//   cwd Z:\w: "a" => "Z:\w\a"   "" => none   a full name of 260 bytes => none
-std::optional<std::string> FullNameWithinLimits(std::string_view name,
-                                                std::string_view current_directory,
-                                                const CodePage& page);
+// kFullNameBufferSize bytes, or none when that answers 0 or the size needed,
+// with the limit that was passed: first the full name's bytes, then the
+// characters of `name`:
+//   cwd Z:\w: "a" => "Z:\w\a"   "" => none   "   " => none
+//   a full name of 260 bytes => none, NameLimit::FullName(260)
+//   "x\..\" x 60 + "y" (301 characters) => none, NameLimit::Characters(301)
+NameAnswer FullNameWithinLimits(std::string_view name, std::string_view current_directory,
+                                const CodePage& page);
 
 // The characters of `text` as the ANSI calls convert them, stepped by
 // `page`: a name of more than kMaxAnsiName of them is not converted at all.

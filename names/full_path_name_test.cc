@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,43 @@ TEST(FullPathNameTest, NamesPastMaxPathCharactersHaveNoFullName) {
   // A full name that does not fit still answers the size it needs.
   const std::string long_name = climbs + std::string(300, 'n');  // Z:\w\nnn...n: 305 bytes
   EXPECT_EQ(FullNameIntoBuffer(long_name, "Z:\\w", kSingleByte, buffer, 260), 306u);
+}
+
+// The answer an Os gives: the full name, or none with the limit that kept
+// it from one, the full name's bytes before the characters of the name.
+TEST(FullPathNameTest, WithinTheLimitsOrNoneWithTheLimit) {
+  std::string climbs;
+  for (int i = 0; i < 44; ++i) climbs += "x\\..\\";  // 220 bytes that resolve to nothing
+  struct Row {
+    const char* what;
+    std::string name;
+    std::optional<std::string> full;
+    NameLimit::Kind kind;
+    std::size_t length, limit;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"a full name of 259 bytes", "C:\\w\\" + std::string(254, 'a'),
+       "C:\\w\\" + std::string(254, 'a'), NameLimit::kNone, 0, 0},
+      {"a full name of 260 bytes", "C:\\w\\" + std::string(255, 'a'), std::nullopt,
+       NameLimit::kFullName, 260, 259},
+      {"260 characters are made full", "C:\\w\\" + climbs + std::string(35, 'a'),
+       "C:\\w\\" + std::string(35, 'a'), NameLimit::kNone, 0, 0},
+      {"261 characters, short when full", "C:\\w\\" + climbs + std::string(36, 'a'),
+       std::nullopt, NameLimit::kCharacters, 261, 260},
+      {"both: the full name's bytes are told", "C:\\w\\" + climbs + std::string(300, 'a'),
+       std::nullopt, NameLimit::kFullName, 305, 259},
+      {"nothing but spaces has none, and no limit", "   ", std::nullopt, NameLimit::kNone, 0, 0},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const NameAnswer answer = FullNameWithinLimits(row.name, "C:\\w", kSingleByte);
+    EXPECT_EQ(answer.name, row.full);
+    EXPECT_EQ(answer.limit.kind, row.kind);
+    EXPECT_EQ(answer.limit.length, row.length);
+    EXPECT_EQ(answer.limit.limit, row.limit);
+  }
 }
 
 TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {

@@ -86,7 +86,9 @@ constexpr const OutcomeRow& OutcomeEntry(Outcome outcome) {
 constexpr ExitStatus StatusOf(Outcome outcome) { return OutcomeEntry(outcome).status; }
 constexpr std::string_view ReportOf(Outcome outcome) { return OutcomeEntry(outcome).report; }
 
-// `report` with "{1}" and "{2}" replaced by `first` and `second`:
+// `report` with "{1}" and "{2}" replaced by `first` and `second`, by the
+// slot rule of the messages (names/messages.h, SplitAtSlots), into a string
+// of its own: for the outcome lines, which may be longer than a ReportText.
 //   FillIn("\"{1}\" != \"{2}\"", "C:", "\\\\srv\\s") => "\"C:\" != \"\\\\srv\\s\""
 std::string FillIn(std::string_view report, std::string_view first, std::string_view second);
 

@@ -9,7 +9,8 @@
 // its own code page (it reports it once, and reads names in it); no method
 // is handed one. Every answer carries its result, and a failure its error
 // code (GetLastError, errno; never 0), in the same answer. The byte limits
-// of the name services are those of names/name_limits.h.
+// of the name services are those of names/name_limits.h, and a name service
+// that gives no name says which limit is why, from its own system's answer.
 #ifndef QUORVEL_PLATFORM_OS_H_
 #define QUORVEL_PLATFORM_OS_H_
 
@@ -22,6 +23,7 @@
 
 #include "names/code_page.h"
 #include "names/exit_status.h"
+#include "names/name_limits.h"
 #include "platform/os_exception.h"
 
 namespace quorvel {
@@ -35,6 +37,14 @@ enum class FileType : uint32_t { kUnknown = 0, kDisk = 1, kChar = 2, kPipe = 3 }
 
 // What a name is, by GetFileAttributesA: nothing there, a file, a directory.
 enum class NameKind { kMissing, kFile, kDirectory };
+
+// What Lookup answers: what the name is, and for a name the existence test
+// does not take, which limit:
+//   {kFile}   {kMissing}   {kMissing, NameLimit::Lookup(302)}
+struct LookupAnswer {
+  NameKind kind = NameKind::kMissing;
+  NameLimit limit;
+};
 
 // What the system says of its ANSI code page: SM_DBCSENABLED, and the
 // twelve LeadByte bytes of GetCPInfo(CP_ACP), all zero when that query fails;
@@ -100,20 +110,27 @@ class Os {
   virtual CodePageReport ReportCodePage() = 0;
 
   // The current directory (GetCurrentDirectoryW in the code page), or none
-  // when it cannot be read or does not fit CurrentDirectoryFits.
-  virtual std::optional<std::string> CurrentDirectory() = 0;
-  // The full name (GetFullPathNameW, from and to the code page), or none
-  // when there is none, `name` has more than kMaxAnsiName characters, or it
-  // does not fit FullNameFits.
-  virtual std::optional<std::string> FullPathName(std::string_view name) = 0;
+  // with NameLimit::CurrentDirectory when it cannot be read or does not fit
+  // CurrentDirectoryFits.
+  virtual NameAnswer CurrentDirectory() = 0;
+  // The full name (GetFullPathNameW, from and to the code page), or none:
+  // with NameLimit::FullName when it does not fit FullNameFits, else with
+  // NameLimit::Characters when `name` has more characters than AnsiNameFits
+  // takes (counted as the system converts it); without a limit when there is
+  // none (a name of nothing but spaces):
+  //   cwd C:\w: "a" => "C:\w\a"   "C:\" + 300 x "a" => none, FullName(303)
+  virtual NameAnswer FullPathName(std::string_view name) = 0;
   // Which texts handed back since the last call had a character the code
   // page cannot hold, each then read as "?"; the set is emptied. On POSIX,
   // where names are bytes as given, none ever:
   //   cwd "C:\\\u03A9dir" in code page 1252: CurrentDirectory() => "C:\\?dir",
   //   then TakeUnheldTexts() => {kCurrentDirectory}, then => {}
   virtual SystemTexts TakeUnheldTexts() = 0;
-  // What `name`, unchanged, names (GetFileAttributesA).
-  virtual NameKind Lookup(std::string_view name) = 0;
+  // What `name`, unchanged, names (GetFileAttributesA); missing with
+  // NameLimit::Lookup for a name the test does not take: on Windows one the
+  // ANSI call does not convert (more than kMaxAnsiName UTF-16 units), on
+  // POSIX one of more bytes than AnsiNameFits takes.
+  virtual LookupAnswer Lookup(std::string_view name) = 0;
   // CreateHardLinkA(new_link, org_link, NULL); a refusal carries the
   // system's reason. On POSIX a symbolic link as org_link is followed, as
   // Lookup follows it.
@@ -161,11 +178,13 @@ class Os {
   // function tables names the handler; on POSIX the signal handlers.
   using RoutedBody = void (*)(void* context);
   virtual void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) = 0;
-  // Whether the system's filter (UnhandledExceptionFilter) lets the tool's
-  // own failure report run; when it does not, the process ends with the
-  // exception's code and nothing more is written. Safe where an exception
-  // handler runs.
-  virtual bool FilterLetsReportRun(const OsException& exception) = 0;
+  // Whether the system's filter (UnhandledExceptionFilter), shown the
+  // operating-system exception whose handler is running, with the system's
+  // own record of it, lets the tool's own failure report run; when it does
+  // not, the process ends with the exception's code and nothing more is
+  // written. Asked there, where it is safe; with no exception being handled
+  // there is nothing for the system to take over, and the report runs.
+  virtual bool FilterLetsReportRun() = 0;
   // CharToOemA in place, on the text up to its terminating zero. Safe where
   // an exception handler runs.
   virtual void ToOem(char* text) = 0;

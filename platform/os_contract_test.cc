@@ -13,6 +13,12 @@
 namespace quorvel {
 namespace {
 
+// A limit as a line, so that a failed expectation shows it whole.
+std::string Told(const NameLimit& limit) {
+  return std::to_string(limit.kind) + ": " + std::to_string(limit.length) + " of at most " +
+         std::to_string(limit.limit);
+}
+
 template <typename T>
 class OsContractTest : public ::testing::Test {
  protected:
@@ -51,7 +57,36 @@ TYPED_TEST(OsContractTest, AttributesTellFilesFromDirectories) {
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(os.Lookup(row.name), row.kind);
+    const LookupAnswer answer = os.Lookup(row.name);
+    EXPECT_EQ(answer.kind, row.kind);
+    EXPECT_FALSE(answer.limit);
+  }
+}
+
+// 260 bytes are looked up, 261 are not, and the answer says why, even for a
+// file that is there (where the world can make one of that name).
+TYPED_TEST(OsContractTest, TheExistenceTestTakesNamesOfUpTo260Bytes) {
+  const std::string base = this->Name("");
+  const std::string leaf260(260 - base.size(), 'e');
+  const std::string leaf261(261 - base.size(), 'f');
+  this->world_.MakeFile(leaf260, "x");
+  this->world_.MakeFile(leaf261, "x");
+  const bool made260 = this->world_.Content(leaf260) == "x";
+  struct Row {
+    std::string name;
+    NameKind kind;
+    NameLimit limit;
+  };
+  const Row rows[] = {
+      {base + leaf260, made260 ? NameKind::kFile : NameKind::kMissing, {}},
+      {base + leaf261, NameKind::kMissing, NameLimit::Lookup(261)},
+  };
+  Os& os = this->world_.os();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name.size());
+    const LookupAnswer answer = os.Lookup(row.name);
+    EXPECT_EQ(answer.kind, row.kind);
+    EXPECT_EQ(Told(answer.limit), Told(row.limit));
   }
 }
 
@@ -76,16 +111,74 @@ TYPED_TEST(OsContractTest, LinksAreMadeOnlyToAFreeName) {
   EXPECT_EQ(this->world_.Content("x.txt"), "");
 }
 
+// A full name of 259 bytes is one, of 260 none; a name of 261 characters
+// has none, however short its full name would be. The limit that kept it
+// from one is answered with it, the full name's bytes before the characters.
 TYPED_TEST(OsContractTest, FullNamesAnswerOnlyWhatFits) {
-  Os& os = this->world_.os();
-  EXPECT_EQ(os.FullPathName(this->Name("a\\..\\b.txt")), this->Name("b.txt"));
-  // 259 bytes are a full name, 260 are none.
   const std::string base = this->Name("");
   const std::string longest = base + std::string(259 - base.size(), 'n');
-  EXPECT_EQ(os.FullPathName(longest), longest);
-  EXPECT_EQ(os.FullPathName(longest + "n"), std::nullopt);
-  EXPECT_EQ(os.FullPathName(this->Name(std::string(300, 'n'))), std::nullopt);
-  EXPECT_EQ(os.FullPathName(""), std::nullopt);
+  // A name of `length` characters that climbs back to the base, and its
+  // short full name.
+  struct Climb {
+    std::string name, full;
+  };
+  const auto climbing = [&](std::size_t length) {
+    std::string name = base;
+    while (name.size() + 5 < length) name += "x\\..\\";
+    const std::string tail(length - name.size(), 'y');
+    return Climb{name + tail, base + tail};
+  };
+  const Climb climb260 = climbing(260), climb261 = climbing(261);
+  struct Row {
+    const char* what;
+    std::string name;
+    std::optional<std::string> full;
+    NameLimit limit;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"resolved on text", this->Name("a\\..\\b.txt"), this->Name("b.txt"), {}},
+      {"259 bytes", longest, longest, {}},
+      {"260 bytes", longest + "n", std::nullopt, NameLimit::FullName(260)},
+      {"260 characters", climb260.name, climb260.full, {}},
+      {"261 characters", climb261.name, std::nullopt, NameLimit::Characters(261)},
+      {"past both: the bytes", this->Name(std::string(300, 'n')), std::nullopt,
+       NameLimit::FullName(base.size() + 300)},
+      {"nothing: no limit", "", std::nullopt, {}},
+  };
+  // clang-format on
+  Os& os = this->world_.os();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const NameAnswer answer = os.FullPathName(row.name);
+    EXPECT_EQ(answer.name, row.full);
+    EXPECT_EQ(Told(answer.limit), Told(row.limit));
+  }
+}
+
+// 259 bytes are read as the current directory everywhere, 261 are none,
+// with the limit. (260 single-byte characters differ: Windows reads the
+// directory into MAX_PATH units, one of them its terminating zero.)
+TYPED_TEST(OsContractTest, ACurrentDirectoryPastTheLimitIsNone) {
+  Os& os = this->world_.os();
+  for (const std::size_t length : {std::size_t{259}, std::size_t{261}}) {
+    SCOPED_TRACE(length);
+    const std::optional<std::string> directory = this->world_.EnterDirectoryOf(length);
+    if (!directory) {
+      std::printf("[   NOTE   ] %s: the layer cannot be put in a directory of %zu bytes here\n",
+                  TypeParam::kName, length);
+      continue;
+    }
+    const NameAnswer answer = os.CurrentDirectory();
+    if (length < 261) {
+      EXPECT_EQ(answer.name, directory);
+      EXPECT_FALSE(answer.limit);
+    } else {
+      EXPECT_EQ(answer.name, std::nullopt);
+      EXPECT_EQ(answer.limit.kind, NameLimit::kCurrentDirectory);
+      EXPECT_EQ(answer.limit.limit, 260u);
+    }
+  }
 }
 
 TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {

@@ -1,12 +1,10 @@
 // An operating-system exception as the system knows it: its Windows
-// exception code, and the one parameter the tool gives an exception it
-// describes itself. The platform raises one for a hardware fault (access
+// exception code. The platform raises one for a hardware fault (access
 // violation and the like) and hands it to the handler the run set; the
-// system's filter is shown one for every such fault nobody caught.
+// system's filter is shown every such fault nobody caught.
 //
-//   access violation               OsException(0xC0000005)
-//   SIGSEGV on POSIX               OsException(0xC0000005)
-//   a failed output test (I/O 112) OsException(0xE0494F45, 112)
+//   access violation   OsException(0xC0000005)
+//   SIGSEGV on POSIX   OsException(0xC0000005)
 #ifndef QUORVEL_PLATFORM_OS_EXCEPTION_H_
 #define QUORVEL_PLATFORM_OS_EXCEPTION_H_
 
@@ -24,18 +22,11 @@ class OsException {
   static constexpr uint32_t kInPageError = 0xC0000006;
 
   explicit OsException(uint32_t code) : code_(code) {}
-  OsException(uint32_t code, uint32_t parameter)
-      : code_(code), parameter_(parameter), has_parameter_(true) {}
 
   uint32_t code() const { return code_; }
-  // ExceptionInformation[0], when the exception has one.
-  bool has_parameter() const { return has_parameter_; }
-  uint32_t parameter() const { return parameter_; }
 
  private:
   uint32_t code_;
-  uint32_t parameter_ = 0;
-  bool has_parameter_ = false;
 };
 
 // Where the platform hands an operating-system exception. The handler ends

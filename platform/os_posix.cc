@@ -98,28 +98,31 @@ class PosixOs final : public Os {
   }
 
   // --- File system
-  std::optional<std::string> CurrentDirectory() override {
+  NameAnswer CurrentDirectory() override {
     const std::optional<std::string>& directory = WindowsCurrentDirectory();
-    if (!directory || !CurrentDirectoryFits(directory->size())) return std::nullopt;
-    return directory;
+    if (!directory) return {std::nullopt, NameLimit::CurrentDirectory(0)};
+    if (!CurrentDirectoryFits(directory->size())) {
+      return {std::nullopt, NameLimit::CurrentDirectory(directory->size())};
+    }
+    return {directory, {}};
   }
 
-  std::optional<std::string> FullPathName(std::string_view name) override {
+  NameAnswer FullPathName(std::string_view name) override {
     return FullNameWithinLimits(name, CurrentDirectoryOrRoot(), Page());
   }
 
   // Names are the bytes as given: nothing is converted, so nothing is lost.
   SystemTexts TakeUnheldTexts() override { return SystemTexts(); }
 
-  NameKind Lookup(std::string_view name) override {
+  LookupAnswer Lookup(std::string_view name) override {
+    // The names are bytes as given, so the limit counts bytes.
+    if (!AnsiNameFits(name.size())) return {NameKind::kMissing, NameLimit::Lookup(name.size())};
     // The default-name search asks this once per candidate: the path's
     // buffer is kept, so that a query costs the stat and a scan of the name.
     std::string& path = lookup_path_;
     struct stat st;
-    if (name.size() > kMaxAnsiName || !ToPosixPath(name, &path) || stat(path.c_str(), &st) != 0) {
-      return NameKind::kMissing;
-    }
-    return S_ISDIR(st.st_mode) ? NameKind::kDirectory : NameKind::kFile;
+    if (!ToPosixPath(name, &path) || stat(path.c_str(), &st) != 0) return {NameKind::kMissing, {}};
+    return {S_ISDIR(st.st_mode) ? NameKind::kDirectory : NameKind::kFile, {}};
   }
 
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
@@ -220,7 +223,7 @@ class PosixOs final : public Os {
   }
 
   // No system filter: the report always runs.
-  bool FilterLetsReportRun(const OsException&) override { return true; }
+  bool FilterLetsReportRun() override { return true; }
 
   // The console shows the text as it is.
   void ToOem(char*) override {}

@@ -33,9 +33,10 @@ TEST_F(PosixOsTest, TheCurrentDirectoryReadsAsDriveZ) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string expected = tests::WindowsName(cwd);
   if (expected.size() < 261) {
-    EXPECT_EQ(os_.CurrentDirectory(), expected);
+    EXPECT_EQ(os_.CurrentDirectory().name, expected);
   } else {
-    EXPECT_EQ(os_.CurrentDirectory(), std::nullopt);
+    EXPECT_EQ(os_.CurrentDirectory().name, std::nullopt);
+    EXPECT_EQ(os_.CurrentDirectory().limit.kind, NameLimit::kCurrentDirectory);
   }
 }
 
@@ -46,12 +47,12 @@ TEST_F(PosixOsTest, OnlyDriveZExists) {
   lower[0] = 'z';
   std::string other = world.base();
   other[0] = 'C';
-  EXPECT_EQ(os_.Lookup(lower + "\\f"), NameKind::kFile);
-  EXPECT_EQ(os_.Lookup(other + "\\f"), NameKind::kMissing);
-  EXPECT_EQ(os_.Lookup("\\\\srv\\share" + world.dir() + "/f"), NameKind::kMissing);
+  EXPECT_EQ(os_.Lookup(lower + "\\f").kind, NameKind::kFile);
+  EXPECT_EQ(os_.Lookup(other + "\\f").kind, NameKind::kMissing);
+  EXPECT_EQ(os_.Lookup("\\\\srv\\share" + world.dir() + "/f").kind, NameKind::kMissing);
   EXPECT_EQ(os_.CreateLink(other + "\\g", world.base() + "\\f").error,
             static_cast<uint32_t>(ENOENT));
-  EXPECT_EQ(os_.Lookup("Z:\\"), NameKind::kDirectory);
+  EXPECT_EQ(os_.Lookup("Z:\\").kind, NameKind::kDirectory);
 }
 
 TEST_F(PosixOsTest, StandardHandlesByKindOfFile) {

@@ -46,16 +46,28 @@ constexpr ULONG kDispatchStackGuarantee = 32 * 1024;
 
 HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The UTF-16 units of a text in the code page.
+std::size_t WideLength(std::string_view text) {
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  return static_cast<std::size_t>(std::max(size, 0));
+}
+
+// A text in the code page, in UTF-16, whole.
+std::wstring Wide(std::string_view text) {
+  std::wstring wide(WideLength(text), L'\0');
+  if (!wide.empty()) {
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                        static_cast<int>(wide.size()));
+  }
+  return wide;
+}
+
 // A name in the code page as the ANSI calls take it, in UTF-16; none past
 // what their conversion holds (kMaxAnsiName units), as for those calls.
 std::optional<std::wstring> WideName(std::string_view name) {
-  const int size =
-      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  if (size < 0 || static_cast<std::size_t>(size) > kMaxAnsiName) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], size);
-  }
+  std::wstring wide = Wide(name);
+  if (!AnsiNameFits(wide.size())) return std::nullopt;
   return wide;
 }
 
@@ -90,26 +102,46 @@ class Win32Os final : public Os {
   // --- File system
   // The ANSI calls read the system's UTF-16 into MAX_PATH units, then
   // convert: the unit limit here, the byte limit on the converted text.
-  std::optional<std::string> CurrentDirectory() override {
+  NameAnswer CurrentDirectory() override {
     wchar_t buffer[MAX_PATH];
     const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
-    // 0 is a failure; MAX_PATH or more is the size it would need.
-    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    // 0 is a failure; MAX_PATH or more is the size it would need, in units:
+    // its bytes are not known.
+    if (length == 0 || length >= MAX_PATH) return {std::nullopt, NameLimit::CurrentDirectory(0)};
     std::string directory =
         Narrow(std::wstring_view(buffer, length), SystemText::kCurrentDirectory);
-    if (!CurrentDirectoryFits(directory.size())) return std::nullopt;
-    return directory;
+    if (!CurrentDirectoryFits(directory.size())) {
+      return {std::nullopt, NameLimit::CurrentDirectory(directory.size())};
+    }
+    return {std::move(directory), {}};
   }
 
-  std::optional<std::string> FullPathName(std::string_view name) override {
-    const std::optional<std::wstring> wide = WideName(name);
-    if (!wide) return std::nullopt;
+  // As GetFullPathNameA: the name converted, made full into MAX_PATH units,
+  // and converted back. Each limit is told from what the system counted; a
+  // name past both is told by its full name's bytes.
+  NameAnswer FullPathName(std::string_view name) override {
+    const std::wstring wide = Wide(name);
     wchar_t buffer[MAX_PATH];
-    const DWORD length = GetFullPathNameW(wide->c_str(), MAX_PATH, buffer, nullptr);
-    if (length == 0 || length >= MAX_PATH) return std::nullopt;
-    std::string full = Narrow(std::wstring_view(buffer, length), SystemText::kFullName);
-    if (!FullNameFits(full.size())) return std::nullopt;
-    return full;
+    const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, buffer, nullptr);
+    if (length == 0) return {};
+    if (length >= MAX_PATH) {
+      // The size it would need: the whole full name, for its bytes.
+      std::wstring whole(length, L'\0');
+      const DWORD whole_length = GetFullPathNameW(wide.c_str(), length, &whole[0], nullptr);
+      if (whole_length == 0 || whole_length >= length) return {};
+      return {std::nullopt, NameLimit::FullName(InCodePage(whole.substr(0, whole_length)).size())};
+    }
+    const std::wstring_view full_wide(buffer, length);
+    // The ANSI call converts no name of more than MAX_PATH units, whatever
+    // its full name, and so hands back none: nothing is converted back.
+    if (!AnsiNameFits(wide.size())) {
+      const std::size_t bytes = InCodePage(full_wide).size();
+      return {std::nullopt, FullNameFits(bytes) ? NameLimit::Characters(wide.size())
+                                                : NameLimit::FullName(bytes)};
+    }
+    std::string full = Narrow(full_wide, SystemText::kFullName);
+    if (!FullNameFits(full.size())) return {std::nullopt, NameLimit::FullName(full.size())};
+    return {std::move(full), {}};
   }
 
   SystemTexts TakeUnheldTexts() override {
@@ -121,15 +153,21 @@ class Win32Os final : public Os {
   // A 32-bit program under WOW64 sees SysWOW64 where System32 is named: the
   // calls that take a name are made with that off, so that the file tested
   // and linked is the file the report names.
-  NameKind Lookup(std::string_view name) override {
+  LookupAnswer Lookup(std::string_view name) override {
+    // The ANSI call converts no name of more than MAX_PATH units: it would
+    // fail with ERROR_FILENAME_EXCED_RANGE.
+    if (!AnsiNameFits(WideLength(name))) {
+      return {NameKind::kMissing, NameLimit::Lookup(name.size())};
+    }
     const std::string native = NativeName(name);
     DWORD attributes;
     {
       const RedirectionOff off(UnderWow64());
       attributes = GetFileAttributesA(native.c_str());
     }
-    if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::kMissing;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::kDirectory : NameKind::kFile;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {NameKind::kMissing, {}};
+    return {(attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::kDirectory : NameKind::kFile,
+            {}};
   }
 
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
@@ -236,25 +274,12 @@ class Win32Os final : public Os {
     CallGuarded(body, context);
   }
 
-  // The real filter: for the fault being handled, with the fault's own
-  // record; for any other failure, with a record made here, under its own
-  // code.
-  bool FilterLetsReportRun(const OsException& exception) override {
-    if (handling_ && pending_.ExceptionRecord->ExceptionCode == exception.code()) {
-      return UnhandledExceptionFilter(&pending_) == EXCEPTION_EXECUTE_HANDLER;
-    }
-    EXCEPTION_RECORD record = {};
-    record.ExceptionCode = exception.code();
-    record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
-    record.ExceptionAddress = __builtin_return_address(0);
-    if (exception.has_parameter()) {
-      record.NumberParameters = 1;
-      record.ExceptionInformation[0] = exception.parameter();
-    }
-    CONTEXT context = {};
-    RtlCaptureContext(&context);
-    EXCEPTION_POINTERS pointers = {&record, &context};
-    return UnhandledExceptionFilter(&pointers) == EXCEPTION_EXECUTE_HANDLER;
+  // The real filter, with the record of the fault being handled: the route
+  // hands the handler no other exception. Before any fault there is nothing
+  // for the system to take over.
+  bool FilterLetsReportRun() override {
+    if (!handling_) return true;
+    return UnhandledExceptionFilter(&pending_) == EXCEPTION_EXECUTE_HANDLER;
   }
 
   // The ANSI call may convert in place.
@@ -313,10 +338,8 @@ class Win32Os final : public Os {
   // The system's UTF-16 in the code page, or none when the code page cannot
   // hold it all.
   std::optional<std::string> Exact(std::wstring_view wide) {
-    const SystemTexts told = unheld_;
-    std::string text = Narrow(wide, SystemText::kFullName);
-    const bool replaced = unheld_.Has(SystemText::kFullName) && !told.Has(SystemText::kFullName);
-    unheld_ = told;
+    bool replaced = false;
+    std::string text = InCodePage(wide, &replaced);
     if (replaced) return std::nullopt;
     return text;
   }
@@ -325,23 +348,32 @@ class Win32Os final : public Os {
   // would convert with best fit: what the code page lacks becomes "?", and
   // `what` is marked unheld.
   std::string Narrow(std::wstring_view wide, SystemText what) {
+    bool replaced = false;
+    std::string text = InCodePage(wide, &replaced);
+    if (replaced) unheld_.Add(what);
+    return text;
+  }
+
+  // The conversion of Narrow and Exact; `replaced`, when given, says whether
+  // a character became "?".
+  std::string InCodePage(std::wstring_view wide, bool* replaced = nullptr) {
     if (ReportCodePage().utf8) {
       NarrowText narrow = Utf8FromUtf16(
           std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
-      if (narrow.replaced) unheld_.Add(what);
+      if (replaced != nullptr) *replaced = narrow.replaced;
       return std::move(narrow.text);
     }
     if (wide.empty()) return std::string();
     const int wide_size = static_cast<int>(wide.size());
-    BOOL replaced = FALSE;
+    BOOL lost = FALSE;
     const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size,
-                                         nullptr, 0, "?", &replaced);
+                                         nullptr, 0, "?", &lost);
     std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
     if (size > 0) {
       WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, &text[0], size, "?",
-                          &replaced);
+                          &lost);
     }
-    if (replaced) unheld_.Add(what);
+    if (replaced != nullptr) *replaced = lost != FALSE;
     return text;
   }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/os.h"
-#include "platform/os_exception.h"
 #include "tests/os_test_world.h"
 
 namespace quorvel {
@@ -118,25 +117,24 @@ TEST_F(WindowsOsTest, ACharacterTheCodePageLacksReadsAsAQuestionMark) {
   os_.TakeUnheldTexts();
 
   ASSERT_TRUE(SetCurrentDirectoryW(omega.c_str()));
-  EXPECT_EQ(os_.CurrentDirectory(), world.base() + "\\?dir");
+  EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\?dir");
   SystemTexts unheld = os_.TakeUnheldTexts();
   EXPECT_TRUE(unheld.Has(SystemText::kCurrentDirectory));
   EXPECT_FALSE(unheld.Has(SystemText::kFullName));
   EXPECT_TRUE(os_.TakeUnheldTexts().empty());  // told once
   // The system makes a relative name full against the current directory.
-  EXPECT_EQ(os_.FullPathName("a.txt"), world.base() + "\\?dir\\a.txt");
+  EXPECT_EQ(os_.FullPathName("a.txt").name, world.base() + "\\?dir\\a.txt");
   unheld = os_.TakeUnheldTexts();
   EXPECT_TRUE(unheld.Has(SystemText::kFullName));
   EXPECT_FALSE(unheld.Has(SystemText::kCurrentDirectory));
 
   // What the code page holds, byte for byte, and nothing told.
   ASSERT_TRUE(SetCurrentDirectoryW(Wide(world.base() + "\\Odir").c_str()));
-  EXPECT_EQ(os_.CurrentDirectory(), world.base() + "\\Odir");
-  EXPECT_EQ(os_.FullPathName("caf\xE9.txt"), world.base() + "\\Odir\\caf\xE9.txt");
+  EXPECT_EQ(os_.CurrentDirectory().name, world.base() + "\\Odir");
+  EXPECT_EQ(os_.FullPathName("caf\xE9.txt").name, world.base() + "\\Odir\\caf\xE9.txt");
   EXPECT_TRUE(os_.TakeUnheldTexts().empty());
 
   SetCurrentDirectoryW(saved);
-  RemoveDirectoryW(omega.c_str());  // the world's own removal reads names in the code page
 }
 
 // Wine shows the Unix root as drive Z:, so its full device is there.
@@ -148,12 +146,6 @@ TEST_F(WindowsOsTest, AFullDeviceFailsTheWriteWithDiskFull) {
   EXPECT_EQ(os_.FileTypeOf(handle), FileType::kChar);
   EXPECT_EQ(os_.Write(handle, "x").error, static_cast<uint32_t>(ERROR_DISK_FULL));
   CloseHandle(full);
-}
-
-// The test runner's prefix names a crash debugger that does not exist, so
-// the system's filter lets the tool's own report run.
-TEST_F(WindowsOsTest, TheSystemFilterLetsTheReportRun) {
-  EXPECT_TRUE(os_.FilterLetsReportRun(OsException(0xE0494F45, 112)));
 }
 
 TEST_F(WindowsOsTest, ReportsAreConvertedToTheOemCodePage) {

@@ -1,16 +1,14 @@
 // How a run ends: the default handler for a run-time failure that nobody
-// caught, the normal shut-down, and the lines they and the driver write to
-// standard error for people (standard output is for scripts). Nothing here
-// allocates or raises: an operating-system exception ends the run through
-// the same functions, where its handler runs.
+// caught, and the normal shut-down. Nothing here allocates or raises: an
+// operating-system exception ends the run through the same functions, where
+// its handler runs. What they tell people goes to standard error as an
+// ErrorLine (runtime/error_line.h).
 #ifndef QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 #define QUORVEL_RUNTIME_DEFAULT_FAILURE_H_
 
-#include <string_view>
-
 #include "names/exit_status.h"
+#include "names/messages.h"
 #include "names/outcome.h"
-#include "runtime/report_text.h"
 
 namespace quorvel {
 
@@ -31,37 +29,18 @@ struct ProcessEnd {
   bool write_out = true;
 };
 
-// A line for people on standard error: "quorvel: " and what is appended,
-// ending in CR LF when written: on a console through Os::WriteToConsole (as
-// typed), elsewhere CharToOem'd; what that write answers changes nothing.
-// Standard output writes out what it holds first
-// (StandardOutput::WriteOutBeforeErrorLine), and where it left a line open,
-// the error line begins with a line end of its own:
-//   ErrorLine line; line.Append("I/O error 31"); line.WriteTo(os, out)
-//     => "quorvel: I/O error 31\r\n"
-//   ... after "create... " reached the file   => "\r\nquorvel: I/O error 31\r\n"
-class ErrorLine : public ReportText {
- public:
-  static constexpr std::string_view kPrefix = "quorvel: ";
-  static constexpr std::string_view kLineEnd = "\r\n";
-  // What fits between the prefix and the line end.
-  static constexpr std::size_t kRoom = kCapacity - kPrefix.size() - kLineEnd.size();
-
-  ErrorLine() { Append(kPrefix); }
-  void WriteTo(Os& os, StandardOutput& out);
-};
-
 // 1. For an operating-system exception, asks the system's filter; when it
 //    declines, answers the failure's exception code with nothing to write
 //    out. An I/O failure (EInOutError) is no crash: the filter is not asked.
 // 2. Flushes standard output and takes its error; a failure of that flush,
 //    or one recorded before, is reported instead.
-// 3. Writes the report as an ErrorLine, with `addendum` after it:
-//    EInOutError(112)                        => "quorvel: I/O error 112"
-//    EInOutError(112), "; the link was made" => "quorvel: I/O error 112; the link was made"
+// 3. Writes the report as an ErrorLine: the message `told_as`, its {1} the
+//    failure (RunTimeFailure::Description):
+//    EInOutError(112)                            => "quorvel: I/O error 112"
+//    EInOutError(112), Message::kFailureLinkMade => "quorvel: I/O error 112; the link was made"
 // 4. Answers Outcome::kFailure's status, written out.
 ProcessEnd HandleUnhandledFailure(Os& os, StandardOutput& out, const RunTimeFailure& failure,
-                                  std::string_view addendum = {});
+                                  Message told_as = Message::kFailure);
 
 // The normal shut-down short of the exit: writes out what standard output
 // still holds when `end` asks for it and answers the status. A failure of

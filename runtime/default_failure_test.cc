@@ -39,7 +39,7 @@ TEST(DefaultFailureTest, OnlyAnOperatingSystemExceptionAsksTheFilter) {
       {"an I/O failure is reported though the filter would decline", EInOutError(112),
        {"oem quorvel: I/O error 112"}, 1, "quorvel: I/O error 112\r\n"},
       {"an access violation is the filter's", RunTimeFailure(OsException(OsException::kAccessViolation)),
-       {"filter C0000005"}, OsException::kAccessViolation, ""},
+       {"filter"}, OsException::kAccessViolation, ""},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -53,17 +53,17 @@ TEST(DefaultFailureTest, OnlyAnOperatingSystemExceptionAsksTheFilter) {
   }
 }
 
-TEST(DefaultFailureTest, TheAddendumFollowsTheReport) {
+TEST(DefaultFailureTest, TheFailureFillsTheSentenceItIsToldIn) {
   FakeOs os;
   StandardOutput out(os);
-  HandleUnhandledFailure(os, out, EInOutError(112), "; the link was made");
+  HandleUnhandledFailure(os, out, EInOutError(112), Message::kFailureLinkMade);
   EXPECT_EQ(os.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
-  // A failed flush is reported instead of the failure, the addendum still after it.
+  // A failed flush is reported instead of the failure, in the same sentence.
   FakeOs refusing;
   refusing.stdout_writes = {false};
   StandardOutput refused(refusing);
   refused.Write("x");
-  HandleUnhandledFailure(refusing, refused, EInOutError(31), "; the link was made");
+  HandleUnhandledFailure(refusing, refused, EInOutError(31), Message::kFailureLinkMade);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: I/O error 112; the link was made\r\n");
 }
 
@@ -129,20 +129,6 @@ TEST(DefaultFailureTest, TheShutDownWritesOutWhatIsLeft) {
   EXPECT_EQ(ShutDown(refusing, refused, {exists, true}), exists);
   EXPECT_EQ(ShutDown(refusing, refused, {drives, false}), drives);
   EXPECT_EQ(refusing.stderr_bytes, "quorvel: the report is incomplete: I/O error 112\r\n");
-}
-
-TEST(DefaultFailureTest, AConsoleShowsTheReportAsTyped) {
-  // No OEM conversion on a console: WriteToConsole converts from the ANSI
-  // code page itself.
-  FakeOs os;
-  os.stderr_console = true;
-  StandardOutput out(os);
-  ErrorLine line;
-  line.Append("caf\xE9");
-  line.WriteTo(os, out);
-  EXPECT_EQ(os.console_chunks, std::vector<std::string>{"quorvel: caf\xE9\r\n"});
-  EXPECT_EQ(os.stderr_bytes, "quorvel: caf\xE9\r\n");
-  EXPECT_TRUE(os.log.empty());  // no "oem"
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ Process::Stage::~Stage() { process_.stage_ = outer_; }
 
 void Process::OnOsException(const OsException& exception) {
   const RunTimeFailure failure(exception);
-  const ProcessEnd end = stage_ != nullptr ? stage_->End(failure) : HandleUnhandledFailure(failure);
-  os_.Exit(ShutDown(end));
+  const ProcessEnd end =
+      stage_ != nullptr ? stage_->End(failure) : HandleUnhandledFailure(os_, out_, failure);
+  os_.Exit(ShutDown(os_, out_, end));
   std::abort();  // Exit does not return; the compiler cannot see that through the call
 }
 

@@ -17,8 +17,6 @@
 #ifndef QUORVEL_RUNTIME_PROCESS_H_
 #define QUORVEL_RUNTIME_PROCESS_H_
 
-#include <string_view>
-
 #include "names/exit_status.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"
@@ -73,18 +71,13 @@ class Process final : private OsExceptionHandler {
           try {
             end = routed.body();
           } catch (const RunTimeFailure& failure) {
-            end = routed.process.HandleUnhandledFailure(failure);
+            end = HandleUnhandledFailure(routed.process.os_, routed.process.out_, failure);
           }
-          routed.status = routed.process.ShutDown(end);
+          routed.status = ShutDown(routed.process.os_, routed.process.out_, end);
         },
         &call);
     return call.status;
   }
-
-  ProcessEnd HandleUnhandledFailure(const RunTimeFailure& failure, std::string_view addendum = {}) {
-    return quorvel::HandleUnhandledFailure(os_, out_, failure, addendum);
-  }
-  ExitStatus ShutDown(ProcessEnd end) { return quorvel::ShutDown(os_, out_, end); }
 
  private:
   [[noreturn]] void OnOsException(const OsException& exception) override;

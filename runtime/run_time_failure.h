@@ -1,9 +1,13 @@
-// The run-time failures: a failed output test of the report (EInOutError),
-// and an operating-system exception (access violation and the like) that the
-// platform reported. A failure is a value: copied, it outlives the catch
-// that took it. The output tests raise EInOutError as a C++ exception; an
-// operating-system exception reaches the run through the process's route
-// (runtime/process.h), never as a C++ exception.
+// The run-time failures: a kind and a code. An I/O failure is a failed
+// output test of the report (EInOutError), its code the system's error; an
+// operating-system exception (access violation and the like) that the
+// platform reported has its exception code. A failure is a value: copied, it
+// outlives the catch that took it. The output tests raise EInOutError as a
+// C++ exception; an operating-system exception reaches the run through the
+// process's route (runtime/process.h), never as a C++ exception.
+//
+//   EInOutError(112)                        => {kInOut, 112}
+//   RunTimeFailure(OsException(0xC0000005)) => {kOsException, 0xC0000005}
 #ifndef QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_
 #define QUORVEL_RUNTIME_RUN_TIME_FAILURE_H_
 
@@ -16,34 +20,34 @@ namespace quorvel {
 
 class RunTimeFailure {
  public:
-  explicit RunTimeFailure(const OsException& exception) : exception_(exception) {}
+  enum class Kind : uint8_t { kInOut, kOsException };
 
-  // The failure as the system knows it; for an operating-system exception,
-  // as its filter is shown it, and the code the process ends with when the
+  RunTimeFailure(Kind kind, uint32_t code) : kind_(kind), code_(code) {}
+  explicit RunTimeFailure(const OsException& exception)
+      : RunTimeFailure(Kind::kOsException, exception.code()) {}
+
+  Kind kind() const { return kind_; }
+  // The system's error for an I/O failure; for an operating-system
+  // exception its code, which the process ends with when the system's
   // filter takes over.
-  const OsException& exception() const { return exception_; }
-  // An operating-system exception (access violation and the like), not an
-  // I/O failure: EInOutError(112) => false.
-  bool is_os_exception() const;
+  uint32_t code() const { return code_; }
 
-  // Appends one line that names the failure and its code, without a line
-  // end; allocates nothing:
+  // The failure as a slot of a message (runtime/report_text.h): the
+  // sentence that names it, with its code:
   //   EInOutError(112)         => "I/O error 112"
   //   OsException(0xC0000005)  => "access violation (exception C0000005)"
   //   OsException(0xC00000FD)  => "exception C00000FD"
-  void Describe(ReportText& text) const;
+  Slot Description() const;
 
  private:
-  OsException exception_;
+  Kind kind_;
+  uint32_t code_;
 };
 
-// A failed output test, carrying the recorded system error code. The system
-// is shown it under a code of its own, with the error as its parameter.
+// A failed output test, carrying the recorded system error code.
 class EInOutError : public RunTimeFailure {
  public:
-  static constexpr uint32_t kExceptionCode = 0xE0494F45;  // 'IOE'
-  explicit EInOutError(uint32_t code) : RunTimeFailure(OsException(kExceptionCode, code)) {}
-  uint32_t code() const { return exception().parameter(); }
+  explicit EInOutError(uint32_t code) : RunTimeFailure(Kind::kInOut, code) {}
 };
 
 }  // namespace quorvel

@@ -12,14 +12,17 @@ namespace quorvel {
 
 CodePage FakeOs::Page() const { return CodePageOf(code_page); }
 
-std::optional<std::string> FakeOs::CurrentDirectory() {
+NameAnswer FakeOs::CurrentDirectory() {
   log.push_back("cwd");
-  if (cwd_fails || !CurrentDirectoryFits(cwd.size())) return std::nullopt;
+  if (cwd_fails) return {std::nullopt, NameLimit::CurrentDirectory(0)};
+  if (!CurrentDirectoryFits(cwd.size())) {
+    return {std::nullopt, NameLimit::CurrentDirectory(cwd.size())};
+  }
   // The system answers a zero-ended text: what follows a zero is not in it.
-  return std::string(cwd.c_str());  // NOLINT(readability-redundant-string-cstr)
+  return {std::string(cwd.c_str()), {}};  // NOLINT(readability-redundant-string-cstr)
 }
 
-std::optional<std::string> FakeOs::FullPathName(std::string_view name) {
+NameAnswer FakeOs::FullPathName(std::string_view name) {
   log.push_back("full " + std::string(name));
   if (full_path) return full_path(name);
   return FullNameWithinLimits(name, cwd, Page());
@@ -35,12 +38,14 @@ std::string FakeOs::Full(std::string_view name) const {
   return UnlimitedFullName(name, cwd, Page());
 }
 
-NameKind FakeOs::Lookup(std::string_view name) {
+LookupAnswer FakeOs::Lookup(std::string_view name) {
   lookups.emplace_back(name);
   log.push_back("lookup " + std::string(name));
+  // The bytes, as the POSIX layer counts them.
+  if (!AnsiNameFits(name.size())) return {NameKind::kMissing, NameLimit::Lookup(name.size())};
   const auto it = files.find(Full(name));
-  if (it == files.end()) return NameKind::kMissing;
-  return it->second.directory ? NameKind::kDirectory : NameKind::kFile;
+  if (it == files.end()) return {NameKind::kMissing, {}};
+  return {it->second.directory ? NameKind::kDirectory : NameKind::kFile, {}};
 }
 
 OsStatus FakeOs::CreateLink(std::string_view new_link, std::string_view org_link) {
@@ -98,11 +103,8 @@ WriteAnswer FakeOs::WriteToConsole(Handle handle, std::string_view text) {
 
 void FakeOs::Close(Handle handle) { log.push_back("close " + std::to_string(handle)); }
 
-bool FakeOs::FilterLetsReportRun(const OsException& exception) {
-  char code[16];
-  std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(exception.code()));
-  log.push_back("filter " + std::string(code) +
-                (exception.has_parameter() ? " " + std::to_string(exception.parameter()) : ""));
+bool FakeOs::FilterLetsReportRun() {
+  log.emplace_back("filter");
   return filter_lets_report_run;
 }
 

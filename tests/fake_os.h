@@ -39,7 +39,9 @@ class FakeOs : public Os {
   };
 
   // --- State. Names are full Windows names, matched exactly after the
-  // fake's own full-name step (in its code page, under `cwd`).
+  // fake's own full-name step (in its code page, under `cwd`). The name
+  // services keep the limits of names/name_limits.h as the POSIX layer does:
+  // full names by names/full_path_name, Lookup counting bytes.
   std::vector<std::string> arguments;
   CodePageReport code_page;  // single-byte
   std::string cwd = "C:\\work";
@@ -48,7 +50,7 @@ class FakeOs : public Os {
   // --- Failures.
   bool cwd_fails = false;
   // Replaces the full-name query's answer.
-  std::function<std::optional<std::string>(std::string_view)> full_path;
+  std::function<NameAnswer(std::string_view)> full_path;
   // What the next TakeUnheldTexts answers: texts whose conversion from the
   // system's UTF-16 replaced a character (the fake converts nothing itself).
   SystemTexts unheld_texts;
@@ -95,10 +97,10 @@ class FakeOs : public Os {
 
   std::vector<std::string> CommandLineArguments() override { return arguments; }
   CodePageReport ReportCodePage() override { return code_page; }
-  std::optional<std::string> CurrentDirectory() override;
-  std::optional<std::string> FullPathName(std::string_view name) override;
+  NameAnswer CurrentDirectory() override;
+  NameAnswer FullPathName(std::string_view name) override;
   SystemTexts TakeUnheldTexts() override;
-  NameKind Lookup(std::string_view name) override;
+  LookupAnswer Lookup(std::string_view name) override;
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override;
   std::optional<Handle> StdHandle(StdStream stream) override;
   FileType FileTypeOf(Handle handle) override;
@@ -110,7 +112,8 @@ class FakeOs : public Os {
   // "text of N".
   std::string ErrorText(uint32_t code) override { return "text of " + std::to_string(code); }
   void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override;
-  bool FilterLetsReportRun(const OsException& exception) override;
+  // Logs "filter".
+  bool FilterLetsReportRun() override;
   // Logs "oem " and the text it converts; the text stays as it is.
   void ToOem(char* text) override;
   // Raises Exited: nothing under test ends the process.

@@ -124,7 +124,7 @@ class FaultingOs final : public ForwardingOs {
         signal_number_(signal_number) {}
 
   std::vector<std::string> CommandLineArguments() override { return arguments_; }
-  NameKind Lookup(std::string_view name) override {
+  LookupAnswer Lookup(std::string_view name) override {
     if (place_ == Place::kLookup) Fault(signal_number_);
     return ForwardingOs::Lookup(name);
   }

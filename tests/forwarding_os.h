@@ -20,12 +20,10 @@ class ForwardingOs : public Os {
 
   std::vector<std::string> CommandLineArguments() override { return next_.CommandLineArguments(); }
   CodePageReport ReportCodePage() override { return next_.ReportCodePage(); }
-  std::optional<std::string> CurrentDirectory() override { return next_.CurrentDirectory(); }
-  std::optional<std::string> FullPathName(std::string_view name) override {
-    return next_.FullPathName(name);
-  }
+  NameAnswer CurrentDirectory() override { return next_.CurrentDirectory(); }
+  NameAnswer FullPathName(std::string_view name) override { return next_.FullPathName(name); }
   SystemTexts TakeUnheldTexts() override { return next_.TakeUnheldTexts(); }
-  NameKind Lookup(std::string_view name) override { return next_.Lookup(name); }
+  LookupAnswer Lookup(std::string_view name) override { return next_.Lookup(name); }
   OsStatus CreateLink(std::string_view new_link, std::string_view org_link) override {
     return next_.CreateLink(new_link, org_link);
   }
@@ -43,9 +41,7 @@ class ForwardingOs : public Os {
   void RunRouted(OsExceptionHandler& handler, RoutedBody body, void* context) override {
     next_.RunRouted(handler, body, context);
   }
-  bool FilterLetsReportRun(const OsException& exception) override {
-    return next_.FilterLetsReportRun(exception);
-  }
+  bool FilterLetsReportRun() override { return next_.FilterLetsReportRun(); }
   void ToOem(char* text) override { next_.ToOem(text); }
   [[noreturn]] void Exit(ExitStatus status) override {
     next_.Exit(status);

@@ -36,6 +36,11 @@ class World {
   // A handle that takes some, but not all, of a write of `size` bytes; none
   // where the system cannot be made to.
   virtual std::optional<Handle> ShortWriter(std::size_t size) = 0;
+  // A directory under base() whose Windows name has `length` bytes, made
+  // and made current for the layer's answers until the world's end; its
+  // name, or none where the layer cannot be put there (the POSIX layer
+  // reads its current directory once a process).
+  virtual std::optional<std::string> EnterDirectoryOf(std::size_t length) = 0;
 };
 
 class FakeWorld : public World {
@@ -60,6 +65,11 @@ class FakeWorld : public World {
     fake_.stdout_write_limit = size / 2;
     return FakeOs::kStdout;
   }
+  std::optional<std::string> EnterDirectoryOf(std::size_t length) override {
+    fake_.cwd = base() + "\\" + std::string(length - base().size() - 1, 'd');
+    fake_.AddDirectory(fake_.cwd);
+    return fake_.cwd;
+  }
 
  private:
   FakeOs fake_;
@@ -82,6 +92,7 @@ class RealWorld : public World {
   std::optional<Handle> FullDevice() override;
   Handle PipeWithoutReader() override;
   std::optional<Handle> ShortWriter(std::size_t size) override;
+  std::optional<std::string> EnterDirectoryOf(std::size_t length) override;
   // The directory as the platform names it: "/tmp/quorvel-os-x" on POSIX,
   // the same as base() on Windows.
   const std::string& dir() const { return dir_; }
@@ -90,6 +101,7 @@ class RealWorld : public World {
   std::string dir_;
   std::optional<Handle> saved_stdout_;  // while standard output is set
   std::vector<Handle> handles_;         // closed at the end
+  std::wstring saved_cwd_;              // Windows: before EnterDirectoryOf
 };
 
 }  // namespace quorvel

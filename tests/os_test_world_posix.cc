@@ -100,4 +100,9 @@ std::optional<Handle> RealWorld::ShortWriter(std::size_t size) {
   return ends[1];
 }
 
+// The layer reads the current directory once a process, so no test can
+// move it; tests/stress/deep_directory_test.cc starts the tool in such
+// directories instead.
+std::optional<std::string> RealWorld::EnterDirectoryOf(std::size_t) { return std::nullopt; }
+
 }  // namespace quorvel

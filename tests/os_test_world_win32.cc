@@ -2,8 +2,10 @@
 // the temporary directory, made and removed through the Win32 API.
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "tests/os_test_world.h"
@@ -22,22 +24,33 @@ RealWorld::RealWorld() {
 
 namespace {
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                       &wide[0], static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+  return wide;
+}
+
+// A whole name of any length, as the wide calls take it past MAX_PATH.
+std::wstring Long(const std::wstring& name) { return L"\\\\?\\" + name; }
+
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = FindFirstFileW(Long(dir + L"\\*").c_str(), &entry);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(dir + "\\" + name);
+        RemoveTree(dir + L"\\" + name);
       } else {
-        DeleteFileA((dir + "\\" + name).c_str());
+        DeleteFileW(Long(dir + L"\\" + name).c_str());
       }
-    } while (FindNextFileA(find, &entry));
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
   }
-  RemoveDirectoryA(dir.c_str());
+  RemoveDirectoryW(Long(dir).c_str());
 }
 
 }  // namespace
@@ -45,7 +58,8 @@ void RemoveTree(const std::string& dir) {
 RealWorld::~RealWorld() {
   RestoreStandardOutput();
   for (Handle handle : handles_) CloseHandle(reinterpret_cast<HANDLE>(handle));
-  RemoveTree(dir_);
+  if (!saved_cwd_.empty()) SetCurrentDirectoryW(saved_cwd_.c_str());
+  RemoveTree(Wide(dir_));
 }
 
 std::string RealWorld::base() { return dir_; }
@@ -108,5 +122,27 @@ Handle RealWorld::PipeWithoutReader() {
 // WriteFile on a file or a blocking pipe takes every byte: no short write
 // can be made to happen here.
 std::optional<Handle> RealWorld::ShortWriter(std::size_t) { return std::nullopt; }
+
+// Made by the wide calls, which take a name past MAX_PATH; Wine makes any
+// directory current, Windows none of more than MAX_PATH - 2 characters.
+std::optional<std::string> RealWorld::EnterDirectoryOf(std::size_t length) {
+  if (saved_cwd_.empty()) {
+    std::wstring saved(32768, L'\0');
+    const DWORD size = GetCurrentDirectoryW(static_cast<DWORD>(saved.size()), &saved[0]);
+    if (size == 0 || size >= saved.size()) return std::nullopt;
+    saved_cwd_ = saved.substr(0, size);
+  }
+  std::string name = dir_;
+  while (name.size() < length) {
+    // A backslash and at least one letter, leaving nothing or room for both.
+    const std::size_t left = length - name.size();
+    if (left < 2) return std::nullopt;
+    const std::size_t letters = left - 1 > 100 ? std::min<std::size_t>(100, left - 3) : left - 1;
+    name += "\\" + std::string(letters, 'd');
+    CreateDirectoryW(Long(Wide(name)).c_str(), nullptr);
+  }
+  if (!SetCurrentDirectoryW(Wide(name).c_str())) return std::nullopt;
+  return name;
+}
 
 }  // namespace quorvel

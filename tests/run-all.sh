@@ -2,6 +2,8 @@
 # Every test suite, each a workflow preset (configure, build, test); stops at
 # the first that fails. `cmake --workflow --preset NAME` runs one alone.
 #
+#   lint           shellcheck, clang-format, clang-tidy and actionlint over
+#                  the project's files
 #   native         unit, end-to-end, stress, differential and corpus tests
 #   native-aarch64 the native suite cross-built for Linux on arm64, run
 #                  under qemu-user
@@ -21,7 +23,7 @@ cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-for preset in native native-aarch64 win32 win64 release-check sanitize fuzz; do
+for preset in lint native native-aarch64 win32 win64 release-check sanitize fuzz; do
   echo "== $preset"
   cmake --workflow --preset "$preset"
 done

@@ -1,5 +1,5 @@
 """What the Python suites know of Wine's ways, in one place (the C++ suites'
-is tests/tool_runner.h, the shell's tests/win32/wine-ways.sh; the prefix and
+is tests/tool_runner.h, the shell's tests/wine-ways.sh; the prefix and
 its server are tests/win32/wine-prefix.sh's).
 
     windows_name("/tmp/x/y")  => "Z:\\tmp\\x\\y"

@@ -622,11 +622,10 @@ std::vector<std::string> Lines(const std::string& text) {
 // With both streams in one file or pipe (2>&1), as a log or a script reads
 // them, every line is a whole line of the report or of standard error,
 // each stream's in its own order: no error line lands inside a report line.
-TEST_P(E2eTest, MergedStreamsKeepEveryLineWhole) {
+class MergedStreamsTest : public E2eTest {};
+
+TEST_P(MergedStreamsTest, KeepEveryLineWhole) {
   const Case& c = GetParam();
-  if (c.error.empty() || (c.out != Stdout::kPipe && c.out != Stdout::kFile)) {
-    GTEST_SKIP() << "writes nothing to standard error, or not to a whole file or pipe";
-  }
   for (const Differs& d : c.differs) {
     if (Platform() == d.platform) GTEST_SKIP() << "differs on " << d.platform << ": " << d.reason;
   }
@@ -650,10 +649,22 @@ TEST_P(E2eTest, MergedStreamsKeepEveryLineWhole) {
   EXPECT_EQ(in_errors, errors.size()) << "error lines missing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& row) {
-                           return std::string(row.param.name);
-                         });
+std::string RowName(const ::testing::TestParamInfo<Case>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases), RowName);
+
+// The rows that write standard error, with standard output a whole file or
+// pipe that standard error can share.
+std::vector<Case> RowsWithStandardError() {
+  std::vector<Case> rows;
+  for (const Case& c : kCases) {
+    if (!c.error.empty() && (c.out == Stdout::kPipe || c.out == Stdout::kFile)) rows.push_back(c);
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MergedStreamsTest, ::testing::ValuesIn(RowsWithStandardError()),
+                         RowName);
 
 // --- The table as JSON, for rows.py.
 

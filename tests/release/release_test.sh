@@ -11,7 +11,8 @@
 #     should, with modes 0755 and 0644, and the binary from each (unpacked,
 #     not installed) makes a link, under qemu-user for another processor;
 #   - README's Linux install lines, as written there, work on a fresh
-#     account and put the tool on PATH;
+#     account and put the tool on PATH, and leave the modes of a ~/.local/bin
+#     and ~/.local/share that are there already;
 #   - the .deb's control fields, its changelogs, and lintian;
 #   - each zip's quorvel.exe carries its version and manifest, imports only
 #     what every Windows has, and passes smoke.cmd under Wine, in a prefix
@@ -262,6 +263,23 @@ if (cd dist && env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin \
   expect_links "quorvel installed by README's lines" "$home/.local/bin/quorvel"
 else
   fail "README's Linux install lines failed:"$'\n'"$lines"$'\n'"$(<"$tmp/install.log")"
+fi
+
+echo "-- README's Linux install lines, over a ~/.local of the user's own"
+# The user's folders keep their modes: GNU tar gives a folder it unpacks
+# over the tarball's mode unless told not to.
+home=$tmp/home-own
+mkdir -p "$home/.local/bin" "$home/.local/share"
+chmod 0700 "$home/.local/bin" "$home/.local/share"
+if (cd dist && env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin \
+    bash -euo pipefail -c "$lines") >"$tmp/install.log" 2>&1; then
+  for folder in .local/bin .local/share; do
+    mode=$(stat -c %a "$home/$folder")
+    [[ $mode == 700 ]] || fail "README's Linux install lines made ~/$folder $mode (it was 700)"
+  done
+  [[ -x $home/.local/bin/quorvel ]] || fail "README's Linux install lines put no ~/.local/bin/quorvel"
+else
+  fail "README's Linux install lines failed over a ~/.local:"$'\n'"$(<"$tmp/install.log")"
 fi
 
 prefix_win32=${QUORVEL_WINEPREFIX:-$root/build/release-win32/wineprefix}

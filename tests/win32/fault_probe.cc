@@ -59,7 +59,7 @@ class FaultingOs final : public ForwardingOs {
     }
   }
 
-  NameKind Lookup(std::string_view name) override {
+  LookupAnswer Lookup(std::string_view name) override {
     if (place_ == "check") Fault(kind_);
     return ForwardingOs::Lookup(name);
   }
