@@ -63,7 +63,13 @@ function checkActions(file, source) {
   const yaml = require("js-yaml");
   const findings = [];
   const lines = source.split("\n");
-  const lineOf = (text) => lines.findIndex((line) => line.includes(text)) + 1;
+  // The line of the nth step that uses an action: the nth line that names it.
+  const seen = {};
+  const lineOf = (text) => {
+    seen[text] = (seen[text] || 0) + 1;
+    let left = seen[text];
+    return lines.findIndex((line) => line.includes(text) && --left === 0) + 1;
+  };
   const workflow = yaml.load(source) || {};
   for (const [jobName, job] of Object.entries(workflow.jobs || {})) {
     for (const step of job.steps || []) {
