@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -46,9 +44,6 @@ class Descriptor {
   int fd_ = -1;
 };
 
-// What fills a pipe held full for the child (Stdout::kNonBlockingPipe).
-constexpr char kFillerByte = '#';
-
 void MakePipe(Descriptor& read_end, Descriptor& write_end) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");
@@ -59,7 +54,7 @@ void MakePipe(Descriptor& read_end, Descriptor& write_end) {
 // What the child sends back, through a pipe that its exec closes, when it
 // cannot get as far as running the command.
 struct SetupFailure {
-  enum Step : int { kChdir, kStdin, kStdout, kStderr, kLimit, kExec } step;
+  enum Step : int { kChdir, kStdin, kStdout, kStderr, kExec } step;
   std::size_t index;  // the cwd element, for kChdir
   int error;
 };
@@ -111,10 +106,6 @@ std::vector<std::string> Words(const char* text) {
 }  // namespace
 
 std::vector<std::string> ToolCommand() {
-  if (const char* command = std::getenv("QUORVEL_COMMAND")) {
-    std::vector<std::string> words = Words(command);
-    if (!words.empty()) return words;
-  }
   std::vector<std::string> words = Words(QUORVEL_EMULATOR);
   const char* binary = std::getenv("QUORVEL_BINARY");
   words.push_back(binary != nullptr && *binary != '\0' ? binary : QUORVEL_BINARY_PATH);
@@ -129,15 +120,6 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolOptions& op
 
 ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& options) {
   if (command.empty()) throw std::invalid_argument("RunCommand: no command");
-  const bool limited =
-      options.stdout_to == Stdout::kRefusingFile || options.stdout_to == Stdout::kLimitedFile;
-  const bool to_file = options.stdout_to == Stdout::kFile || limited;
-  const bool held_pipe = options.stdout_to == Stdout::kNonBlockingPipe;
-  const rlim_t size_limit = options.stdout_to == Stdout::kLimitedFile ? options.file_size_limit : 0;
-  if (to_file && options.stdout_path.empty()) {
-    throw std::invalid_argument("RunCommand: standard output to a file without a stdout_path");
-  }
-
   std::vector<std::string> words;
   if (!options.trace_file.empty()) {
     // Every call that writes or changes something, and the end.
@@ -172,11 +154,7 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   Descriptor stdin_file, stdout_file;
   stdin_file.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (stdin_file.get() < 0) Fail("open /dev/null");
-  if (to_file) {
-    stdout_file.Reset(
-        open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (stdout_file.get() < 0) Fail("open " + options.stdout_path);
-  } else if (options.stdout_to == Stdout::kDevFull) {
+  if (options.stdout_to == Stdout::kDevFull) {
     stdout_file.Reset(open("/dev/full", O_WRONLY | O_CLOEXEC));
     if (stdout_file.get() < 0) Fail("open /dev/full");
   }
@@ -184,25 +162,6 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   MakePipe(out_read, out_write);
   MakePipe(err_read, err_write);
   MakePipe(setup_read, setup_write);
-  // The flag is on the open pipe, so the child's descriptor 1 has it too. A
-  // small pipe keeps the filler small; where it cannot shrink, it is filled
-  // all the same.
-  std::size_t filler = 0;
-  if (held_pipe) {
-    fcntl(out_write.get(), F_SETPIPE_SZ, 4096);
-    if (fcntl(out_write.get(), F_SETFL, O_NONBLOCK) != 0) Fail("fcntl O_NONBLOCK");
-    const std::string chunk(4096, kFillerByte);
-    for (;;) {
-      const ssize_t n = write(out_write.get(), chunk.data(), chunk.size());
-      if (n > 0) {
-        filler += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EAGAIN) {
-        break;
-      } else if (!(n < 0 && errno == EINTR)) {
-        Fail("fill the pipe");
-      }
-    }
-  }
 
   const pid_t child = fork();
   if (child < 0) Fail("fork");
@@ -220,12 +179,8 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
     if (dup2(stdin_file.get(), STDIN_FILENO) < 0) fail(SetupFailure::kStdin, 0);
     switch (options.stdout_to) {
       case Stdout::kPipe:
-      case Stdout::kNonBlockingPipe:
         if (dup2(out_write.get(), STDOUT_FILENO) < 0) fail(SetupFailure::kStdout, 0);
         break;
-      case Stdout::kFile:
-      case Stdout::kRefusingFile:
-      case Stdout::kLimitedFile:
       case Stdout::kDevFull:
         if (dup2(stdout_file.get(), STDOUT_FILENO) < 0) fail(SetupFailure::kStdout, 0);
         break;
@@ -233,18 +188,8 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
     }
     if (options.close_stderr) {
       close(STDERR_FILENO);
-    } else if (options.stderr_to_stdout) {
-      if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0) fail(SetupFailure::kStderr, 0);
     } else if (dup2(err_write.get(), STDERR_FILENO) < 0) {
       fail(SetupFailure::kStderr, 0);
-    }
-    if (limited) {
-      const struct rlimit limit = {size_limit, size_limit};
-      struct sigaction disposition {};
-      disposition.sa_handler = options.file_size_signal_default ? SIG_DFL : SIG_IGN;
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || sigaction(SIGXFSZ, &disposition, nullptr) != 0) {
-        fail(SetupFailure::kLimit, 0);
-      }
     }
     execvpe(argv[0], argv.data(), envp.data());
     fail(SetupFailure::kExec, 0);
@@ -264,8 +209,8 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   if (got == static_cast<ssize_t>(sizeof failure)) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    static const char* const kSteps[] = {"chdir ",         "standard input", "standard output",
-                                         "standard error", "RLIMIT_FSIZE",   "exec "};
+    static const char* const kSteps[] = {"chdir ", "standard input", "standard output",
+                                         "standard error", "exec "};
     std::string step = kSteps[failure.step];
     if (failure.step == SetupFailure::kChdir) step += options.cwd[failure.index];
     if (failure.step == SetupFailure::kExec) step += words[0];
@@ -281,12 +226,8 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   for (int fd : fds) fcntl(fd, F_SETFL, O_NONBLOCK);
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::seconds(options.timeout_seconds);
-  const auto drain_at = held_pipe ? start + options.drain_after : start;
-  // Standard output is left alone while the pipe is held full.
-  const auto holding = [&] { return std::chrono::steady_clock::now() < drain_at; };
-  const auto drain = [&](bool hold) {
+  const auto drain = [&] {
     for (int i = 0; i < 2; ++i) {
-      if (i == 0 && hold && holding()) continue;
       if (!at_end[i]) at_end[i] = Drain(fds[i], *sinks[i]);
     }
   };
@@ -298,23 +239,16 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   for (;;) {
     pollfd polls[3];
     nfds_t count = 0;
-    const bool held = holding();
     for (int i = 0; i < 2; ++i) {
-      if (!at_end[i] && !(i == 0 && held)) polls[count++] = {fds[i], POLLIN, 0};
+      if (!at_end[i]) polls[count++] = {fds[i], POLLIN, 0};
     }
-    const bool pipes_open = count > 0 || held;
+    const bool pipes_open = count > 0;
     if (exit_watch.get() >= 0) polls[count++] = {exit_watch.get(), POLLIN, 0};
     // Without a pidfd and with both pipes at end of file, only the exit is
-    // left to see, and it follows at once. A held pipe is looked at again
-    // when its time comes.
-    int wait_ms = exit_watch.get() >= 0 ? 1000 : pipes_open ? 50 : 1;
-    if (held) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          drain_at - std::chrono::steady_clock::now());
-      wait_ms = std::min<int>(wait_ms, static_cast<int>(left.count()) + 1);
-    }
+    // left to see, and it follows at once.
+    const int wait_ms = exit_watch.get() >= 0 ? 1000 : pipes_open ? 50 : 1;
     poll(polls, count, wait_ms);
-    drain(true);
+    drain();
     const pid_t waited = waitpid(child, &wait_status, WNOHANG);
     if (waited == child) break;
     if (waited < 0 && errno != EINTR) Fail("waitpid");
@@ -326,7 +260,7 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
       break;
     }
   }
-  drain(false);  // what the child wrote just before it exited
+  drain();  // what the child wrote just before it exited
 
   if (WIFSIGNALED(wait_status)) {
     run.signal = WTERMSIG(wait_status);
@@ -334,9 +268,6 @@ ToolRun RunCommand(const std::vector<std::string>& command, const ToolOptions& o
   } else {
     run.status = WEXITSTATUS(wait_status);
   }
-  if (to_file) run.out = ReadFile(options.stdout_path);
-  // A pipe gives back bytes in the order they went in: the filler first.
-  if (held_pipe) run.out.erase(0, std::min(filler, run.out.size()));
   return run;
 }
 
@@ -372,11 +303,6 @@ std::string WindowsName(const std::string& posix_path) {
   std::string name = "Z:" + posix_path;
   std::replace(name.begin(), name.end(), '/', '\\');
   return name;
-}
-
-std::string WithoutWineAnnouncement(const std::string& error) {
-  static const std::regex announcement("(^|\n)wine: Unhandled [^\n]*\n");
-  return std::regex_replace(error, announcement, "$1");
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,7 +1,8 @@
 // Runs the built tool, or another program, as a child process and captures
 // what it does, for the suites that need real processes and the real file
-// system: the end-to-end table (natively and under Wine), the stress tests
-// and the differential test (a probe under Wine). POSIX only.
+// system: the stress tests, the double-byte locales and the differential
+// test (a probe under Wine). POSIX only. (The end-to-end table has its own
+// driver, tests/e2e/rows.py.)
 //
 //   RunTool({"a.txt", "b.txt"}, options)        the tool, as ToolCommand() says
 //   RunCommand({"wine", "probe.exe", "Z:\\"}, options)   any program, on PATH
@@ -10,8 +11,6 @@
 
 #include <sys/types.h>
 
-#include <chrono>
-#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,29 +18,17 @@
 
 namespace quorvel::tests {
 
-// The command that runs the tool, as words: $QUORVEL_COMMAND split at
-// whitespace, else $QUORVEL_BINARY, else the binary this build made; the
-// latter two after the build's emulator, when it has one (a cross build):
+// The command that runs the tool, as words: $QUORVEL_BINARY, else the
+// binary this build made, after the build's emulator when it has one (a
+// cross build):
 //   native-aarch64 => {"qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu", ".../quorvel"}
-//   QUORVEL_COMMAND="tests/win32/wine-run.sh quorvel.exe"
-//     => {"tests/win32/wine-run.sh", "quorvel.exe"}
 std::vector<std::string> ToolCommand();
 
 // Where the child's standard output goes.
 enum class Stdout {
-  kPipe,  // captured into ToolRun::out
-  // A pipe the child gets with O_NONBLOCK set and full: the runner fills it
-  // before the start and reads nothing until ToolOptions::drain_after has
-  // passed. ToolRun::out holds what the child wrote, after the filler.
-  kNonBlockingPipe,
-  kFile,          // ToolOptions::stdout_path, created or emptied; read back into out
-  kRefusingFile,  // the same, under RLIMIT_FSIZE 0 with SIGXFSZ ignored: every
-                  // write fails (EFBIG). Under Wine the wineserver must run
-                  // already, or it would inherit the limit.
-  kLimitedFile,   // the same with the limit at ToolOptions::file_size_limit
-                  // bytes: a write that would pass it stops there, the next fails
-  kDevFull,       // /dev/full: every write fails (ENOSPC)
-  kClosed,        // no descriptor 1 at all
+  kPipe,     // captured into ToolRun::out
+  kDevFull,  // /dev/full: every write fails (ENOSPC)
+  kClosed,   // no descriptor 1 at all
 };
 
 struct ToolOptions {
@@ -50,19 +37,8 @@ struct ToolOptions {
   // test's own.
   std::vector<std::string> cwd;
   Stdout stdout_to = Stdout::kPipe;
-  std::string stdout_path;          // for kFile, kRefusingFile and kLimitedFile
-  std::size_t file_size_limit = 0;  // for kLimitedFile, in bytes
-  // For kRefusingFile and kLimitedFile: SIGXFSZ left at its default, so that
-  // a write past the limit ends the child unless it ignores the signal itself.
-  bool file_size_signal_default = false;
-  // For kNonBlockingPipe: how long the full pipe is left unread. Long enough
-  // for the child to reach its first write, Wine's start-up included.
-  std::chrono::milliseconds drain_after{1000};
   // Standard error is captured into ToolRun::err unless this is set.
   bool close_stderr = false;
-  // Or standard error is the file or pipe of standard output (2>&1), and
-  // both land in ToolRun::out.
-  bool stderr_to_stdout = false;
   // Runs the command under strace when set, logging into this file every
   // call that could change a file or write somewhere, the pipes it makes
   // and the descriptors it closes, and the exit.
@@ -115,17 +91,11 @@ class TempDirectory {
   bool keep_ = false;
 };
 
-// What the C++ suites know of Wine's ways, in one place (the Python suites'
-// is tests/wine_ways.py, the shell's tests/wine-ways.sh):
-//
-// The name Wine gives a POSIX path, the root being drive Z:, as the native
-// build names it too: "/tmp/x" => "Z:\tmp\x".
+// What the C++ suites know of Wine's ways (the Python suites' is
+// tests/wine_ways.py, the shell's tests/wine-ways.sh, CMake's
+// tests/win32/wine.cmake): the name Wine gives a POSIX path, the root being
+// drive Z:, as the native build names it too: "/tmp/x" => "Z:\tmp\x".
 std::string WindowsName(const std::string& posix_path);
-// Standard error without what Wine's UnhandledExceptionFilter announces on
-// it ("wine: Unhandled page fault ...", "wine: Unhandled exception 0x...,
-// starting debugger..."), whatever WINEDEBUG says; Windows writes nothing
-// there:  "wine: Unhandled ...\nquorvel: x\r\n" => "quorvel: x\r\n"
-std::string WithoutWineAnnouncement(const std::string& error);
 
 // A file's bytes; "<missing>" when it cannot be opened.
 std::string ReadFile(const std::string& path);

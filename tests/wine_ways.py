@@ -1,6 +1,7 @@
 """What the Python suites know of Wine's ways, in one place (the C++ suites'
-is tests/tool_runner.h, the shell's tests/wine-ways.sh; the prefix and
-its server are tests/win32/wine-prefix.sh's).
+is tests/tool_runner.h, the shell's tests/wine-ways.sh, CMake's
+tests/win32/wine.cmake; the prefix and its server are
+tests/win32/wine-prefix.sh's).
 
     windows_name("/tmp/x/y")  => "Z:\\tmp\\x\\y"
     without_announcement(b"wine: Unhandled page fault ..., starting debugger...\\nquorvel: ...")

@@ -168,11 +168,7 @@ class FullPathNameDifferentialTest : public testing::Test {
   }
 
   // The deep current directory, as Windows names it: "Z:\tmp\...\d1\d2".
-  static std::string DeepDirectory() {
-    std::string directory = "Z:";
-    for (char c : work_ + "/d1/d2") directory += c == '/' ? '\\' : c;
-    return directory;
-  }
+  static std::string DeepDirectory() { return tests::WindowsName(work_ + "/d1/d2"); }
 
   // Asks the probe under Wine about every name, in order.
   static std::vector<Answer> AskWine(const std::string& directory,

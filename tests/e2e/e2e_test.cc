@@ -1,68 +1,41 @@
-// The built tool, run as a user runs it: one table of cases, each in a fresh
-// temporary directory, checking the exact report bytes, the exit status,
-// standard error and what changed on disk.
+// The end-to-end table: one row a case, each naming its outcome
+// (names/outcome.h), which gives its status, its outcome line and whether a
+// link is left. This program only writes the table out, its placeholders
+// unexpanded, for the one driver that runs it, tests/e2e/rows.py (which
+// says what each placeholder stands for, and what each kind of standard
+// output is):
 //
-// The command comes from QUORVEL_COMMAND, a whitespace-separated prefix
-// (default: the native binary), so the same table runs against the Windows
-// executable: QUORVEL_COMMAND="wine /abs/quorvel.exe" QUORVEL_PLATFORM=wine.
-// A row may be marked as differing on one platform, with the reason.
+//   quorvel_e2e_tests --rows=FILE
 //
-// `quorvel_e2e_tests --rows=FILE` writes the table as JSON instead, its
-// placeholders unexpanded, for tests/e2e/rows.py: the driver that runs the
-// rows on Windows, where this program cannot run.
-//
-// Layout of a case: /tmp/qe2e-XXXXXX/r is the root whose every change is
-// checked, the tool runs in r/w, and its captured output lives beside r.
-// Placeholders in the table:
-//   {W}  the current directory in Windows form  Z:\tmp\qe2e-XXXXXX\r\w
-//   {p}  the same without its drive             \tmp\qe2e-XXXXXX\r\w
-//   {R}  the root, parent of {W}                Z:\tmp\qe2e-XXXXXX\r
-//   {P}  the current directory as POSIX has it  /tmp/qe2e-XXXXXX/r/w
-//   {L}  a name stem long enough that the name block passes 128 bytes
-//   {D}  the drive of the current directory, {d} in lower case  (Z, z)
-//   {O}  a drive other than that one, {o} in lower case         (C, c)
-// and, on standard error, what the system says on the platform (kSystemSays):
-//   {efbig} {enospc}      the error numbers of a file too large, a full device
-//   {eexist} {enoent}     the reason given for a refused link, with its number
-// (the Windows column is for rows.py on Windows; this program runs native
-// or under Wine).
-#include <gtest/gtest.h>
+// The layout a row's names are relative to: the tool runs in r/w of a fresh
+// directory qe2e-XXXXXX, and every change under r is checked. Placeholders
+// a row uses: {W} {p} {R} {P} (the current directory and its parent), {L} (a
+// long name stem), {D} {d} {O} {o} (its drive, another drive), and on
+// standard error what the system says ({efbig} {enospc} {eexist} {enoent}).
 #include <stdio.h>
-#include <stdlib.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <cstddef>
 #include <fstream>
-#include <optional>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "names/outcome.h"
-#include "tests/tool_runner.h"
 
 namespace quorvel::tests {
 namespace {
 
-namespace fs = std::filesystem;
-
-// What the system says on each platform, as a placeholder of the table.
-struct SystemSays {
-  const char* place;
-  const char* native;   // errno and strerror
-  const char* wine;     // Windows codes and FormatMessageA, as Wine answers
-  const char* windows;  // the same, as Windows answers
+// Where a row's standard output goes (rows.py makes each one).
+enum class Out {
+  kPipe,
+  kNonBlockingPipe,  // full when the tool starts, read only after a pause
+  kFile,
+  kRefusingFile,  // under a file-size limit of 0: every write fails
+  kLimitedFile,   // under a file-size limit of Case::limit bytes
+  kDevFull,
+  kClosed,  // no descriptor 1 at all
 };
-
-// clang-format off
-const SystemSays kSystemSays[] = {
-    {"{efbig}", "27", "31", "31"},
-    {"{enospc}", "28", "112", "112"},
-    {"{eexist}", "File exists (error 17)", "File already exists (error 183)",
-     "Cannot create a file when that file already exists (error 183)"},
-    {"{enoent}", "No such file or directory (error 2)", "Path not found (error 3)",
-     "The system cannot find the path specified (error 3)"},
-};
-// clang-format on
 
 // A row that is known to come out differently on one platform.
 struct Differs {
@@ -77,8 +50,8 @@ struct Case {
   // content is its own name.
   std::vector<std::string> files;
   std::vector<std::string> args;
-  Stdout out = Stdout::kPipe;
-  std::size_t limit = 0;        // for Stdout::kLimitedFile, in bytes
+  Out out = Out::kPipe;
+  std::size_t limit = 0;        // for Out::kLimitedFile, in bytes
   bool signal_default = false;  // SIGXFSZ left at its default for a limited file
   // Exact bytes; unread for /dev/full and a closed descriptor. A limited
   // file holds the part of them that fits.
@@ -91,8 +64,6 @@ struct Case {
   const char* link_of = nullptr;
   std::vector<Differs> differs;
 };
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Lines joined, each ending in CR LF.
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -355,21 +326,21 @@ const std::vector<Case> kCases = {
     {.name = "regular_file_gets_the_same_bytes",
      .files = {"a.txt"},
      .args = {"a.txt"},
-     .out = Stdout::kFile,
+     .out = Out::kFile,
      .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kCreated),
      .link = "a_HardLink1.txt",
      .link_of = "a.txt"},
     {.name = "refusing_file_loses_a_short_report_and_keeps_the_status",
      .files = {"a.txt"},
      .args = {"missing.txt"},
-     .out = Stdout::kRefusingFile,
+     .out = Out::kRefusingFile,
      .report = "",
      .outcome = Outcome::kOrgLinkNotFound,
      .error = {"quorvel: the report is incomplete: I/O error {efbig}"}},
     {.name = "refusing_file_fails_the_creation_stage",
      .files = {"a.txt"},
      .args = {"a.txt"},
-     .out = Stdout::kRefusingFile,
+     .out = Out::kRefusingFile,
      .report = "",
      .outcome = Outcome::kCreationFailed,
      .error = {"quorvel: I/O error {efbig}; no link was made",
@@ -378,7 +349,7 @@ const std::vector<Case> kCases = {
     {.name = "refusing_file_with_the_file_size_signal_at_its_default",
      .files = {"a.txt"},
      .args = {"a.txt"},
-     .out = Stdout::kRefusingFile,
+     .out = Out::kRefusingFile,
      .signal_default = true,
      .report = "",
      .outcome = Outcome::kCreationFailed,
@@ -390,7 +361,7 @@ const std::vector<Case> kCases = {
     {.name = "refusing_file_fails_a_long_name_block",
      .files = {"{L}.txt"},
      .args = {"{L}.txt"},
-     .out = Stdout::kRefusingFile,
+     .out = Out::kRefusingFile,
      .report = "",
      .outcome = Outcome::kFailure,
      .error = {"quorvel: I/O error {efbig}"}},
@@ -399,7 +370,7 @@ const std::vector<Case> kCases = {
     {.name = "limited_file_cuts_the_name_block_at_the_creation_stage",
      .files = {"a.txt"},
      .args = {"a.txt"},
-     .out = Stdout::kLimitedFile,
+     .out = Out::kLimitedFile,
      .limit = 50,
      .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kFailedStage),
      .outcome = Outcome::kCreationFailed,
@@ -410,7 +381,7 @@ const std::vector<Case> kCases = {
     {.name = "limited_file_loses_only_the_outcome_line",
      .files = {"a.txt"},
      .args = {"a.txt", "b.txt"},
-     .out = Stdout::kLimitedFile,
+     .out = Out::kLimitedFile,
      .limit = 82,
      .report = Report(R"({W}\a.txt)", R"({W}\b.txt)", kCreated),
      // "create... " is the last that reached the file: the error line
@@ -424,27 +395,27 @@ const std::vector<Case> kCases = {
     {.name = "full_non_blocking_pipe_is_waited_on",
      .files = {"a.txt"},
      .args = {"a.txt"},
-     .out = Stdout::kNonBlockingPipe,
+     .out = Out::kNonBlockingPipe,
      .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kCreated),
      .link = "a_HardLink1.txt",
      .link_of = "a.txt"},
     {.name = "full_non_blocking_pipe_is_waited_on_in_a_long_name_block",
      .files = {"{L}.txt"},
      .args = {"{L}.txt"},
-     .out = Stdout::kNonBlockingPipe,
+     .out = Out::kNonBlockingPipe,
      .report = Report(R"({W}\{L}.txt)", R"({W}\{L}_HardLink1.txt)", kCreated),
      .link = "{L}_HardLink1.txt",
      .link_of = "{L}.txt"},
     {.name = "dev_full_fails_the_first_line",
      .files = {"a.txt"},
      .args = {"a.txt"},
-     .out = Stdout::kDevFull,
+     .out = Out::kDevFull,
      .outcome = Outcome::kFailure,
      .error = {"quorvel: I/O error {enospc}"}},
     {.name = "closed_stdout_fails_the_first_line",
      .files = {"a.txt"},
      .args = {"a.txt"},
-     .out = Stdout::kClosed,
+     .out = Out::kClosed,
      .outcome = Outcome::kFailure,
      .error = {"quorvel: I/O error 105"},
      .differs = {{"wine",
@@ -453,220 +424,7 @@ const std::vector<Case> kCases = {
 };
 // clang-format on
 
-const char kLongStem[] = "a_name_long_enough_to_take_the_name_block_past_128_bytes";
-
-std::string EnvOr(const char* name, const char* fallback) {
-  const char* value = getenv(name);
-  return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-std::string Platform() { return EnvOr("QUORVEL_PLATFORM", "native"); }
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-class E2eTest : public ::testing::TestWithParam<Case> {
- protected:
-  void SetUp() override {
-    // Under /tmp whatever TMPDIR says: the directory's name must stay short.
-    temp_.emplace("qe2e", "/tmp");
-    base_ = temp_->path();
-    root_ = base_ / "r";
-    cwd_ = root_ / "w";
-    fs::create_directories(cwd_);
-    const std::string posix = cwd_.string();
-    places_ = {{"{W}", WindowsName(posix)},
-               {"{p}", WindowsName(posix).substr(2)},
-               {"{R}", WindowsName(root_.string())},
-               {"{P}", posix},
-               {"{L}", kLongStem},
-               {"{D}", "Z"},
-               {"{d}", "z"},
-               {"{O}", "C"},
-               {"{o}", "c"}};
-    for (const SystemSays& says : kSystemSays) {
-      places_.emplace_back(says.place, Platform() == "wine" ? says.wine : says.native);
-    }
-    // The short-report rows rely on a name block under 128 bytes.
-    ASSERT_LE(Expand("{W}").size(), 40u) << "temporary directory too long: " << posix;
-  }
-
-  void TearDown() override {
-    if (HasFailure() && temp_) {
-      temp_->Keep();
-      std::cerr << "kept for inspection: " << base_ << "\n";
-    }
-  }
-
-  std::string Expand(std::string text) const {
-    for (const auto& [place, value] : places_) text = ReplaceAll(text, place, value);
-    return text;
-  }
-
-  // The tree key of a name relative to the current directory.
-  std::string Key(const std::string& name) const {
-    return (fs::path("w") / Expand(name)).lexically_normal().generic_string();
-  }
-
-  void MakeFiles(const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-      const std::size_t arrow = file.find(" -> ");
-      if (arrow != std::string::npos) {
-        fs::create_symlink(Expand(file.substr(arrow + 4)), cwd_ / Expand(file.substr(0, arrow)));
-        continue;
-      }
-      const fs::path path = cwd_ / Expand(file);
-      if (file.back() == '/') {
-        fs::create_directories(path);
-      } else {
-        fs::create_directories(path.parent_path());
-        WriteFile(path.string(), "content of " + Expand(file) + "\n");
-      }
-    }
-  }
-
-  // Runs the tool with the row's arguments in the current directory, its
-  // standard output sent where the row says (a file beside the root),
-  // standard error captured, or (`merged`) sent there too.
-  ToolRun Run(const Case& c, bool merged = false) {
-    std::vector<std::string> expanded;
-    for (const std::string& arg : c.args) expanded.push_back(Expand(arg));
-    ToolOptions options;
-    options.cwd = {cwd_.string()};
-    options.stdout_to = c.out;
-    options.stdout_path = (base_ / "stdout").string();
-    options.file_size_limit = c.limit;
-    options.file_size_signal_default = c.signal_default;
-    options.stderr_to_stdout = merged;
-    ToolRun run = RunTool(expanded, options);
-    if (run.timed_out) ADD_FAILURE() << "timed out";
-    if (run.signal != 0) ADD_FAILURE() << "ended by signal " << run.signal;
-    return run;
-  }
-
-  std::optional<TempDirectory> temp_;
-  fs::path base_, root_, cwd_;
-  std::vector<std::pair<std::string, std::string>> places_;
-};
-
-// Standard error as the program wrote it.
-std::string ProgramError(const std::string& error) {
-  return Platform() == "wine" ? WithoutWineAnnouncement(error) : error;
-}
-
-TEST_P(E2eTest, Run) {
-  const Case& c = GetParam();
-  for (const Differs& d : c.differs) {
-    if (Platform() == d.platform) GTEST_SKIP() << "differs on " << d.platform << ": " << d.reason;
-  }
-  MakeFiles(c.files);
-  const Tree before = Snapshot(root_.string());
-
-  const ToolRun run = Run(c);
-
-  EXPECT_EQ(run.status, StatusOf(c.outcome));
-  if (c.out != Stdout::kDevFull && c.out != Stdout::kClosed) {
-    std::string report = Expand(c.report);
-    if (c.out == Stdout::kLimitedFile) report.resize(std::min(report.size(), c.limit));
-    EXPECT_EQ(run.out, report);
-  }
-  std::string error;
-  for (const std::string& line : c.error) error += Expand(line) + "\r\n";
-  EXPECT_EQ(ProgramError(run.err), error);
-
-  // Every name that was there is the same file with the same content, and
-  // the only new name is the expected link.
-  Tree after = Snapshot(root_.string());
-  for (const auto& [name, node] : before) {
-    SCOPED_TRACE(name);
-    const auto found = after.find(name);
-    ASSERT_NE(found, after.end()) << "removed";
-    EXPECT_EQ(found->second.directory, node.directory);
-    EXPECT_EQ(found->second.inode, node.inode) << "replaced";
-    EXPECT_EQ(found->second.content, node.content) << "changed";
-    after.erase(found);
-  }
-  // A row expects the link its outcome leaves.
-  const LinkAfter link_after = OutcomeEntry(c.outcome).link;
-  if (link_after != LinkAfter::kTold) {
-    EXPECT_EQ(c.link != nullptr, link_after == LinkAfter::kMade) << "a row against its outcome";
-  }
-  if (c.link != nullptr) {
-    const auto link = after.find(Key(c.link));
-    ASSERT_NE(link, after.end()) << "no link " << Key(c.link);
-    const TreeNode& original = before.at(Key(c.link_of));
-    EXPECT_FALSE(link->second.directory);
-    EXPECT_EQ(link->second.inode, original.inode) << "not a hard link of " << c.link_of;
-    EXPECT_EQ(link->second.content, original.content);
-    after.erase(link);
-  }
-  for (const auto& [name, node] : after) ADD_FAILURE() << "unexpected new name " << name;
-}
-
-// `text` cut after each LF, every piece with its line end.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
-// With both streams in one file or pipe (2>&1), as a log or a script reads
-// them, every line is a whole line of the report or of standard error,
-// each stream's in its own order: no error line lands inside a report line.
-class MergedStreamsTest : public E2eTest {};
-
-TEST_P(MergedStreamsTest, KeepEveryLineWhole) {
-  const Case& c = GetParam();
-  for (const Differs& d : c.differs) {
-    if (Platform() == d.platform) GTEST_SKIP() << "differs on " << d.platform << ": " << d.reason;
-  }
-  MakeFiles(c.files);
-  const ToolRun run = Run(c, /*merged=*/true);
-  EXPECT_EQ(run.status, StatusOf(c.outcome));
-  std::string error;
-  for (const std::string& line : c.error) error += Expand(line) + "\r\n";
-  const std::vector<std::string> report = Lines(Expand(c.report)), errors = Lines(error);
-  std::size_t in_report = 0, in_errors = 0;
-  for (const std::string& line : Lines(ProgramError(run.out))) {
-    if (in_report < report.size() && line == report[in_report]) {
-      ++in_report;
-    } else if (in_errors < errors.size() && line == errors[in_errors]) {
-      ++in_errors;
-    } else {
-      ADD_FAILURE() << "not a line of either stream: " << ::testing::PrintToString(line);
-    }
-  }
-  EXPECT_EQ(in_report, report.size()) << "report lines missing";
-  EXPECT_EQ(in_errors, errors.size()) << "error lines missing";
-}
-
-std::string RowName(const ::testing::TestParamInfo<Case>& row) { return row.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Table, E2eTest, ::testing::ValuesIn(kCases), RowName);
-
-// The rows that write standard error, with standard output a whole file or
-// pipe that standard error can share.
-std::vector<Case> RowsWithStandardError() {
-  std::vector<Case> rows;
-  for (const Case& c : kCases) {
-    if (!c.error.empty() && (c.out == Stdout::kPipe || c.out == Stdout::kFile)) rows.push_back(c);
-  }
-  return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MergedStreamsTest, ::testing::ValuesIn(RowsWithStandardError()),
-                         RowName);
-
-// --- The table as JSON, for rows.py.
+// --- The table as JSON.
 
 std::string Json(const std::string& text) {
   std::string json = "\"";
@@ -692,47 +450,54 @@ std::string Json(const std::string& text) {
 
 std::string Json(const char* text) { return text == nullptr ? "null" : Json(std::string(text)); }
 
+std::string Json(std::string_view text) { return Json(std::string(text)); }
+
 std::string Json(const std::vector<std::string>& texts) {
   std::string json = "[";
   for (const std::string& text : texts) json += (json.size() > 1 ? ", " : "") + Json(text);
   return json + "]";
 }
 
-const char* StdoutName(Stdout out) {
+const char* OutName(Out out) {
   switch (out) {
-    case Stdout::kPipe: return "pipe";
-    case Stdout::kNonBlockingPipe: return "non_blocking_pipe";
-    case Stdout::kFile: return "file";
-    case Stdout::kRefusingFile: return "refusing_file";
-    case Stdout::kLimitedFile: return "limited_file";
-    case Stdout::kDevFull: return "dev_full";
-    case Stdout::kClosed: return "closed";
+    case Out::kPipe: return "pipe";
+    case Out::kNonBlockingPipe: return "non_blocking_pipe";
+    case Out::kFile: return "file";
+    case Out::kRefusingFile: return "refusing_file";
+    case Out::kLimitedFile: return "limited_file";
+    case Out::kDevFull: return "dev_full";
+    case Out::kClosed: return "closed";
   }
   return "unknown";
 }
 
-// {"long_stem": ..., "system_says": [...], "rows": [...]}, one row a line.
+const char* LinkAfterName(LinkAfter link) {
+  switch (link) {
+    case LinkAfter::kNone: return "none";
+    case LinkAfter::kMade: return "made";
+    case LinkAfter::kTold: return "told";
+  }
+  return "unknown";
+}
+
+// {"rows": [...]}, one row a line; each row carries what its outcome gives:
+// the status, and whether a link is left ("made", "none", or "told" on
+// standard error).
 int WriteRows(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
-  out << "{\"long_stem\": " << Json(kLongStem) << ",\n \"system_says\": [";
+  out << "{\"rows\": [";
   const char* separator = "\n  ";
-  for (const SystemSays& says : kSystemSays) {
-    out << separator << "{\"place\": " << Json(says.place) << ", \"native\": " << Json(says.native)
-        << ", \"wine\": " << Json(says.wine) << ", \"windows\": " << Json(says.windows) << "}";
-    separator = ",\n  ";
-  }
-  out << "],\n \"rows\": [";
-  separator = "\n  ";
   for (const Case& c : kCases) {
+    const OutcomeRow& outcome = OutcomeEntry(c.outcome);
     out << separator << "{\"name\": " << Json(c.name) << ", \"files\": " << Json(c.files)
-        << ", \"args\": " << Json(c.args) << ", \"out\": " << Json(StdoutName(c.out))
+        << ", \"args\": " << Json(c.args) << ", \"out\": " << Json(OutName(c.out))
         << ", \"limit\": " << c.limit
         << ", \"signal_default\": " << (c.signal_default ? "true" : "false")
-        << ", \"report\": " << Json(c.report)
-        << ", \"outcome\": " << Json(std::string(OutcomeEntry(c.outcome).name))
-        << ", \"status\": " << StatusOf(c.outcome) << ", \"error\": " << Json(c.error)
-        << ", \"link\": " << Json(c.link) << ", \"link_of\": " << Json(c.link_of)
-        << ", \"differs\": {";
+        << ", \"report\": " << Json(c.report) << ", \"outcome\": " << Json(outcome.name)
+        << ", \"status\": " << outcome.status
+        << ", \"link_after\": " << Json(LinkAfterName(outcome.link))
+        << ", \"error\": " << Json(c.error) << ", \"link\": " << Json(c.link)
+        << ", \"link_of\": " << Json(c.link_of) << ", \"differs\": {";
     const char* comma = "";
     for (const Differs& d : c.differs) {
       out << comma << Json(d.platform) << ": " << Json(d.reason);
@@ -754,10 +519,8 @@ int WriteRows(const std::string& path) {
 }  // namespace quorvel::tests
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--rows=", 0) == 0) return quorvel::tests::WriteRows(arg.substr(7));
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const std::string arg = argc == 2 ? argv[1] : "";
+  if (arg.rfind("--rows=", 0) == 0) return quorvel::tests::WriteRows(arg.substr(7));
+  std::cerr << "usage: " << argv[0] << " --rows=FILE\n";
+  return 2;
 }
