@@ -26,11 +26,15 @@ string(TIMESTAMP QUORVEL_RELEASE_TIME_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
 #   tool  the executable            man  the man page (POSIX)
 #   doc   README, LICENSE, CHANGELOG  deb  the Debian files (only in the .deb)
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/copyright.cmake)
 if(WIN32)
   # A Windows user unpacks a folder and puts it on PATH: quorvel.exe and the
-  # texts at its top.
+  # texts at its top, the copyright file of what the executable carries
+  # among them.
+  quorvel_write_copyright(${CMAKE_CURRENT_BINARY_DIR}/COPYRIGHT.txt quorvel.exe)
   install(TARGETS quorvel RUNTIME DESTINATION . COMPONENT tool)
-  install(FILES README.md LICENSE CHANGELOG.md DESTINATION . COMPONENT doc)
+  install(FILES README.md LICENSE CHANGELOG.md ${CMAKE_CURRENT_BINARY_DIR}/COPYRIGHT.txt
+          DESTINATION . COMPONENT doc)
 else()
   install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
   # The compiler's version notes (.comment) are no use in a release, and
@@ -38,15 +42,20 @@ else()
   install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorvel\"
     COMMAND_ERROR_IS_FATAL ANY)" COMPONENT tool)
-  install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
+  # The copyright file of what the binary carries (packaging/copyright.cmake),
+  # the tarball's and the .deb's.
+  set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
+  quorvel_write_copyright(${copyright} usr/bin/quorvel bin/quorvel)
+  install(FILES README.md LICENSE CHANGELOG.md ${copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT doc)
 
   set(man ${CMAKE_CURRENT_BINARY_DIR}/quorvel.1)
   configure_file(packaging/quorvel.1.in ${man} @ONLY)
   install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT man)
 
   # The Debian files: the man page and both changelogs compressed as
-  # Debian's tools do (gzip -9n: no name, no time), the licence as the
-  # copyright file, and the lintian override for the static binary.
+  # Debian's tools do (gzip -9n: no name, no time), the copyright file, and
+  # the lintian override for the static binary.
   if(QUORVEL_MAINTAINER STREQUAL "")
     set(QUORVEL_DEB_MAINTAINER "${QUORVEL_AUTHORS}")
     # A changelog entry's trailer must have an address to parse at all.
@@ -68,21 +77,10 @@ else()
       message(FATAL_ERROR "gzip of ${CMAKE_MATCH_1} failed: ${gzip_status}")
     endif()
   endforeach()
-  file(READ LICENSE license)
-  string(STRIP "${license}" license)
-  string(REPLACE "\n\n" "\n.\n" license "${license}")
-  string(REPLACE "\n" "\n " license "${license}")
-  file(WRITE ${deb_dir}/copyright
-    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-    "Upstream-Name: quorvel\n\n"
-    "Files: *\n"
-    "Copyright: 2026 ${QUORVEL_AUTHORS}\n"
-    "License: Expat\n"
-    " ${license}\n")
   set(deb_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel)
   install(FILES ${deb_dir}/quorvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES README.md ${deb_dir}/copyright ${deb_dir}/changelog.gz
+  install(FILES README.md ${copyright} ${deb_dir}/changelog.gz
                 ${deb_dir}/changelog.Debian.gz
           DESTINATION ${deb_doc} COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES packaging/quorvel.lintian-overrides RENAME quorvel

@@ -8,7 +8,9 @@
 #                                        LICENSE, CHANGELOG
 #   quorvel_VERSION-1_ARCH.deb           the same edition's: /usr/bin/quorvel, the man
 #                                        page, README, the changelogs, the copyright file
-#   SHA256SUMS                           over the packages
+#   quorvel-VERSION-buildinfo.txt        the commit and the Debian packages it was
+#                                        built with (packaging/build_info.sh)
+#   SHA256SUMS                           over the packages and the build information
 #   editions.txt                         the editions, a line each (editions.cmake)
 # It needs what the quick start needs, the cross compilers (MinGW-w64,
 # aarch64) and python3 for the zips (tests/setup.sh installs them). The version is project()'s in
@@ -73,8 +75,16 @@ for preset in "${presets[@]}"; do
     -exec cp {} dist/ \;
 done
 cp "$editions" dist/editions.txt
-(cd dist && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)
-
+# The build information: every tree's configure wrote the same record of
+# the commit and the Debian packages (packaging/build_info.sh).
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cache")
+build_info=quorvel-$version-buildinfo.txt
+for preset in "${presets[@]}"; do
+  cmp -s "build/$native/build-info.txt" "build/$preset/build-info.txt" \
+    || { echo "release.sh: build/$preset/build-info.txt is not build/$native's" >&2; exit 1; }
+done
+cp "build/$native/build-info.txt" "dist/$build_info"
+(cd dist && sha256sum -- *.zip *.tar.gz *.deb "$build_info" >SHA256SUMS)
+
 echo "quorvel $version in dist/:"
 ls -l dist

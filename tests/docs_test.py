@@ -158,7 +158,7 @@ class ReadmeTellsTheRelease(unittest.TestCase):
         editions = (ROOT / "packaging" / "editions.cmake").read_text()
         revision = re.search(r"set\(QUORVEL_DEB_REVISION (\d+)\)",
                              (ROOT / "packaging" / "tool.cmake").read_text()).group(1)
-        packages = {"SHA256SUMS", "editions.txt"}
+        packages = {"SHA256SUMS", "editions.txt", "quorvel-VERSION-buildinfo.txt"}
         for name, kind, rest in re.findall(r"^quorvel_edition\((\S+) (\S+) \S+ \S+(.*)\)$",
                                            editions, re.M):
             if kind == "windows":

@@ -39,6 +39,7 @@ for line in "${editions[@]}"; do
   read -ra files <<<"$files"
   packages+=("${files[@]}")
 done
+build_info=quorvel-$version-buildinfo.txt
 # This machine's own Linux edition: README's install lines unpack its tarball.
 host_tgz=quorvel-$version-linux-$(uname -m).tar.gz
 
@@ -84,11 +85,46 @@ expect_links() {  # WHAT BINARY
 }
 
 echo "-- dist/ and its checksums"
-expect_listing dist/ "$(printf '%s\n' SHA256SUMS editions.txt "${packages[@]}" | sort)" "$(find dist -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
+expect_listing dist/ "$(printf '%s\n' SHA256SUMS editions.txt "$build_info" "${packages[@]}" | sort)" "$(find dist -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
-[[ $(awk '{print $2}' dist/SHA256SUMS | sort) == "$(printf '%s\n' "${packages[@]}" | sort)" ]] \
-  || fail "SHA256SUMS does not cover exactly the packages"
+[[ $(awk '{print $2}' dist/SHA256SUMS | sort) == "$(printf '%s\n' "${packages[@]}" "$build_info" | sort)" ]] \
+  || fail "SHA256SUMS does not cover exactly the packages and $build_info"
 cmp -s dist/editions.txt build/release/editions.txt || fail "dist/editions.txt is not the build's"
+
+echo "-- $build_info"
+# The commit and the builder's own packages, at the versions this machine
+# has: the compilers, the C library, binutils, MinGW-w64, CMake and dpkg
+# at least.
+info=dist/$build_info
+head=$(git -c safe.directory="$root" rev-parse HEAD)
+grep -Eq "^commit $head( with uncommitted changes)?\$" "$info" || fail "$build_info: not of commit $head"
+for name in g++-12 libc6-dev binutils g++-12-aarch64-linux-gnu libc6-dev-arm64-cross \
+    g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 mingw-w64-i686-dev mingw-w64-x86-64-dev cmake dpkg; do
+  grep -q "^package $name:" "$info" || fail "$build_info: no package $name"
+done
+while read -r _ package package_version _; do
+  builder=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null)
+  [[ $builder == "$package_version" ]] || fail "$build_info: $package $package_version, the builder has '$builder'"
+done < <(grep '^package ' "$info")
+# recorded: "PACKAGE VERSION, source SOURCE SOURCE-VERSION", as the copyright files name them.
+recorded() { awk -v name="$1" '$1 == "package" && index($2, name ":") == 1 {
+  print name, $3 ", source", $4, $5 }' "$info"; }
+# COPYRIGHT LICENCE... RUNTIME-PACKAGE...: the file names each licence and
+# each package with its version and its source's.
+expect_copyright() {
+  local file=$1 what named
+  shift
+  for what; do
+    if [[ $what == License:* ]]; then
+      grep -qxF "$what" "$file" || fail "$file: no '$what'"
+    else
+      named=$(recorded "$what")
+      if [[ -z $named ]] || ! grep -qF "$named" "$file"; then
+        fail "$file: does not name $what as $build_info records it${named:+ ($named)}"
+      fi
+    fi
+  done
+}
 
 echo "-- the release notes of tag v$version"
 # release.yml publishes the tag's CHANGELOG section; a tag that is not
@@ -106,8 +142,8 @@ bash packaging/release_notes.sh v0.0.0 2>/dev/null && fail "release_notes.sh tak
 echo "-- cmake --install into a fresh prefix"
 cmake --install build/release --prefix "$tmp/prefix" >/dev/null || fail "cmake --install"
 expect_listing "the prefix" "$(printf '%s\n' bin/quorvel share/doc/quorvel/CHANGELOG.md \
-  share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
-  "$(cd "$tmp/prefix" && find . -type f | listing)"
+  share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/doc/quorvel/copyright \
+  share/man/man1/quorvel.1 | sort)" "$(cd "$tmp/prefix" && find . -type f | listing)"
 expect_links "installed bin/quorvel" "$tmp/prefix/bin/quorvel"
 
 echo "-- the man page"
@@ -149,7 +185,8 @@ for line in "${editions[@]}"; do
   echo "-- $tgz"
   top=quorvel-$version-$name
   expect_listing "$tgz" "$(printf "$top/%s\n" bin/quorvel share/doc/quorvel/CHANGELOG.md \
-    share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/man/man1/quorvel.1 | sort)" \
+    share/doc/quorvel/LICENSE share/doc/quorvel/README.md share/doc/quorvel/copyright \
+    share/man/man1/quorvel.1 | sort)" \
     "$(tar -tzf "dist/$tgz" | listing)"
   [[ -z $(tar -tvzf "dist/$tgz" | awk '$2 != "0/0"') ]] || fail "$tgz: members not owned by 0/0"
   expect_modes "$tgz" bin/quorvel < <(tar -tvzf "dist/$tgz" | awk '{print $1, $6}')
@@ -193,17 +230,18 @@ for line in "${editions[@]}"; do
   [[ $(gzip -dc "$tmp/$name.deb/usr/share/doc/quorvel/changelog.Debian.gz" | head -1) == \
      "quorvel ($deb_version) unstable; urgency=medium" ]] || fail "$deb: changelog.Debian.gz is not of $deb_version"
   cmp -s README.md "$tmp/$name.deb/usr/share/doc/quorvel/README.md" || fail "$deb: README.md differs from the source"
-  # No error or warning, but the address that a maintainer brings: without
-  # one (QUORVEL_MAINTAINER), the Maintainer field is malformed.
-  suppress=()
-  [[ $(dpkg-deb -f "dist/$deb" Maintainer) == *'<'*@*'>' ]] || suppress=(--suppress-tags malformed-contact)
-  if ! report=$(lintian --fail-on error,warning "${suppress[@]}" "dist/$deb" 2>&1); then
+  # No error or warning, no tag suppressed: the maintainer is the packager's
+  # (QUORVEL_MAINTAINER).
+  if ! report=$(lintian --fail-on error,warning "dist/$deb" 2>&1); then
     fail "$deb: lintian: $report"
   fi
-  if ! grep -q '^License: Expat' "$tmp/$name.deb/usr/share/doc/quorvel/copyright" \
-      || ! grep -q 'Permission is hereby granted' "$tmp/$name.deb/usr/share/doc/quorvel/copyright"; then
-    fail "$deb: the copyright file does not carry the licence"
-  fi
+  # What the static binary carries: the C library and GCC's runtime.
+  copyright=$tmp/$name.deb/usr/share/doc/quorvel/copyright
+  grep -q 'Permission is hereby granted' "$copyright" || fail "$deb: the copyright file does not carry the licence"
+  if [[ $arch == "$(uname -m)" ]]; then cross=; else cross=-$deb_arch-cross; fi
+  expect_copyright "$copyright" "License: Expat and LGPL-2.1+ and GPL-3+ with GCC-exception-3.1" \
+    "libc6-dev$cross" "libstdc++-12-dev$cross" "libgcc-12-dev$cross"
+  cmp -s "$copyright" "$tmp/$name/$top/share/doc/quorvel/copyright" || fail "$tgz: the copyright file is not the .deb's"
 done
 runner=()
 
@@ -258,13 +296,16 @@ for line in "${editions[@]}"; do
   esac
   export QUORVEL_WINEARCH QUORVEL_WINEPREFIX
   top=quorvel-$version-$name
-  expect_listing "$zip" "$(printf "$top/%s\n" quorvel.exe README.md LICENSE CHANGELOG.md | sort)" \
+  expect_listing "$zip" "$(printf "$top/%s\n" quorvel.exe README.md LICENSE CHANGELOG.md COPYRIGHT.txt | sort)" \
     "$(unzip -Z1 "dist/$zip" | listing)"
   expect_modes "$zip" quorvel.exe < <(unzip -Z "dist/$zip" | awk '/^[-d]/ {print $1, $NF}')
   unzip -q "dist/$zip" -d "$tmp/$name"
   for text in README.md LICENSE CHANGELOG.md; do
     cmp -s "$text" "$tmp/$name/$top/$text" || fail "$zip: $text differs from the source"
   done
+  mingw=${arch//_/-}
+  expect_copyright "$tmp/$name/$top/COPYRIGHT.txt" "License: Expat and ZPL-2.1 and GPL-3+ with GCC-exception-3.1" \
+    "mingw-w64-$mingw-dev" "g++-mingw-w64-$mingw-win32" "gcc-mingw-w64-$mingw-win32"
   exe=$tmp/$name/$top/quorvel.exe
   code_page_arg=()
   [[ $code_page == - ]] || code_page_arg=("$code_page")

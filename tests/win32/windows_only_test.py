@@ -754,6 +754,14 @@ def main():
     # Windows the system's unless given.
     parser.add_argument("--prefix-arch", choices=("win32", "win64"))
     OPTIONS, rest = parser.parse_known_args()
+    # Every case starts the launcher, and the launcher the program, in a
+    # fresh directory of its own, where a relative name would be completed
+    # from (CreateProcess takes a partial name from the current directory):
+    # a name given relative to the caller's directory (the Windows
+    # workflow's windows\ARCH\...) is made whole here.
+    for name in ("tool", "utf8_tool", "probe", "launch", "wine_run", "prefix", "stock_prefix"):
+        if getattr(OPTIONS, name):
+            setattr(OPTIONS, name, os.path.abspath(getattr(OPTIONS, name)))
     if on_wine():
         if not (OPTIONS.wine_run and OPTIONS.prefix and OPTIONS.stock_prefix
                 and OPTIONS.prefix_arch):
