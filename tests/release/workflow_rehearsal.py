@@ -146,7 +146,7 @@ EXPRESSION = re.compile(r"\$\{\{\s*(.*?)\s*\}\}")
 class Job:
     def __init__(self, workflow, job, inputs, variables, work, cache, tarball, checkout, artifacts):
         with open(os.path.join(WORKFLOWS, workflow)) as f:
-            self.spec = yaml.safe_load(f)["jobs"][job]
+            self.definition = yaml.safe_load(f)["jobs"][job]
         self.name = f"{workflow} {job}"
         self.inputs = inputs
         self.vars = variables
@@ -290,12 +290,12 @@ class Job:
         failed, or None. With `stop_before` (an action), the rehearsal ends
         (a failure) when the job reaches a step that uses it."""
         self.prepare()
-        job_env = {k: self.text(v) for k, v in (self.spec.get("env") or {}).items()}
-        if self.spec.get("container") != "debian:12":
-            raise Failed(f"{self.name}: its container is {self.spec.get('container')}, not debian:12")
+        job_env = {k: self.text(v) for k, v in (self.definition.get("env") or {}).items()}
+        if self.definition.get("container") != "debian:12":
+            raise Failed(f"{self.name}: its container is {self.definition.get('container')}, not debian:12")
         failed_step = None
         started = time.monotonic()
-        for number, step in enumerate(self.spec["steps"], 1):
+        for number, step in enumerate(self.definition["steps"], 1):
             name = step.get("name") or step.get("uses") or step["run"].split("\n")[0]
             if stop_before and step.get("uses", "").startswith(stop_before + "@") and not self.failed:
                 raise Failed(f"{self.name}: went on to '{name}'")
@@ -304,7 +304,7 @@ class Job:
                 continue
             log(f"-- step {number}, {name}")
             # The step's own limit, within what is left of the job's.
-            left = self.spec.get("timeout-minutes", 360) * 60 - (time.monotonic() - started)
+            left = self.definition.get("timeout-minutes", 360) * 60 - (time.monotonic() - started)
             timeout = min(left, step.get("timeout-minutes", 360) * 60)
             if "uses" in step:
                 status = self.uses(step)

@@ -51,11 +51,11 @@ void Fault(const std::string& kind) {
 class FaultingOs final : public ForwardingOs {
  public:
   FaultingOs(Os& real, const char* fault) : ForwardingOs(real) {
-    const std::string spec = fault == nullptr ? "" : fault;
-    const std::size_t at = spec.find('@');
+    const std::string wanted = fault == nullptr ? "" : fault;
+    const std::size_t at = wanted.find('@');
     if (at != std::string::npos) {
-      kind_ = spec.substr(0, at);
-      place_ = spec.substr(at + 1);
+      kind_ = wanted.substr(0, at);
+      place_ = wanted.substr(at + 1);
     }
   }
 
