@@ -76,6 +76,20 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 """
 
 
+
+_private_mounts = None
+
+
+def private_mounts():
+    """Whether a mount namespace of its own can keep the steps' mounts
+    private here: not inside a chroot, whose "/" is no mount point."""
+    global _private_mounts
+    if _private_mounts is None:
+        _private_mounts = subprocess.run(
+            ["unshare", "--mount", "--propagation", "private", "true"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    return _private_mounts
+
 class Failed(Exception):
     pass
 
@@ -203,8 +217,19 @@ class Job:
             f" && cp /etc/resolv.conf {root}/etc/resolv.conf"
             f" && exec chroot {root} /usr/bin/env -i {assignments}"
             f" sh -c {shlex.quote('cd ' + shlex.quote(cwd) + ' && exec ' + command + ' ' + TEMP + '/step.sh')}")
-        process = subprocess.Popen(["unshare", "--mount", "--pid", "--fork", "--propagation",
-                                    "private", "sh", "-c", setup], stdin=subprocess.DEVNULL,
+        if private_mounts():
+            argv = ["unshare", "--mount", "--pid", "--fork", "--propagation", "private",
+                    "sh", "-c", setup]
+        else:
+            # Inside a chroot "/" is no mount point, so unshare cannot make the
+            # mounts private: they are made and taken down by hand, as the
+            # chroot's own maker does.
+            mounts = " ".join(f"{root}{m}" for m in
+                              (shlex.quote(WORK), "/var/cache/apt/archives", "/dev", "/proc"))
+            argv = ["sh", "-c", setup.replace("&& exec chroot", "&& chroot", 1)
+                    + f"; status=$?; for m in {mounts}; do umount -R -l $m 2>/dev/null; done;"
+                    " exit $status"]
+        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + timeout
         self.output = []
