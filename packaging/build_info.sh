@@ -62,8 +62,10 @@ if ! command -v dpkg-query >/dev/null; then
   exit 0
 fi
 arch=$(dpkg --print-architecture)
-dpkg-query -W -f='${db:Status-Status} ${Package}:${Architecture} ${Version} ${source:Package} ${source:Version}\n' \
-    "${packages[@]}" 2>/dev/null \
+# A builder of the tool alone (the quick start) lacks the cross compilers:
+# dpkg-query then fails for them, and the record holds what there is.
+{ dpkg-query -W -f='${db:Status-Status} ${Package}:${Architecture} ${Version} ${source:Package} ${source:Version}\n' \
+    "${packages[@]}" 2>/dev/null || true; } \
   | awk -v arch="$arch" '$1 == "installed" && ($2 ~ (":" arch "$") || $2 ~ /:all$/) {
       print "package", $2, $3, $4, $5
     }' | LC_ALL=C sort
