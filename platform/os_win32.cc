@@ -15,7 +15,7 @@
 #include "names/command_line.h"
 #include "names/name_limits.h"
 #include "names/system_folders.h"
-#include "names/system_text.h"
+#include "names/system_reason.h"
 #include "names/wide_text.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"

@@ -1,4 +1,4 @@
-#include "names/system_text.h"
+#include "names/system_reason.h"
 
 namespace quorvel {
 

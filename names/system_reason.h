@@ -12,8 +12,8 @@
 //   "Access is denied.\r\n"       => "Access is denied"
 //   "Use e.g. x."                 => "Use e.g. x"
 //   ". \r\n"                      => ""
-#ifndef QUORVEL_NAMES_SYSTEM_TEXT_H_
-#define QUORVEL_NAMES_SYSTEM_TEXT_H_
+#ifndef QUORVEL_NAMES_SYSTEM_REASON_H_
+#define QUORVEL_NAMES_SYSTEM_REASON_H_
 
 #include <string_view>
 
@@ -24,4 +24,4 @@ std::string_view SystemReason(std::string_view text);
 
 }  // namespace quorvel
 
-#endif  // QUORVEL_NAMES_SYSTEM_TEXT_H_
+#endif  // QUORVEL_NAMES_SYSTEM_REASON_H_
