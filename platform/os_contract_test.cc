@@ -188,10 +188,22 @@ TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
     WriteAnswer answer;
     bool console = true;
   };
-  const FileType kinds[] = {FileType::kChar, FileType::kDisk, FileType::kPipe};
+  struct Kind {
+    const char* what;
+    FileType type;
+    bool socket;
+  };
+  const Kind kinds[] = {{"character device", FileType::kChar, false},
+                        {"disk file", FileType::kDisk, false},
+                        {"pipe", FileType::kPipe, false},
+                        {"socket", FileType::kPipe, true}};
   std::vector<Seen> seen;
-  for (FileType kind : kinds) {
-    this->world_.SetStandardOutput(kind);
+  for (const Kind& kind : kinds) {
+    if (kind.socket) {
+      this->world_.SetStandardOutputToSocket();
+    } else {
+      this->world_.SetStandardOutput(kind.type);
+    }
     Seen one;
     if (const std::optional<Handle> handle = os.StdHandle(StdStream::kOutput)) {
       one.type = os.FileTypeOf(*handle);
@@ -203,8 +215,8 @@ TYPED_TEST(OsContractTest, StandardOutputOfEachKindTakesAWrite) {
   // Back to the test's own before anything is reported there.
   this->world_.RestoreStandardOutput();
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    SCOPED_TRACE(static_cast<int>(kinds[i]));
-    EXPECT_EQ(seen[i].type, kinds[i]);
+    SCOPED_TRACE(kinds[i].what);
+    EXPECT_EQ(seen[i].type, kinds[i].type);
     EXPECT_EQ(seen[i].answer.error, 0u);
     EXPECT_EQ(seen[i].answer.written, 1u);
     // Not even the character device (NUL, /dev/null) is a console: it gets

@@ -15,6 +15,7 @@
 #include "names/command_line.h"
 #include "names/name_limits.h"
 #include "names/system_folders.h"
+#include "names/system_reason.h"
 #include "names/wide_text.h"
 #include "platform/os.h"
 #include "platform/os_exception.h"
@@ -236,16 +237,10 @@ class Win32Os final : public Os {
 
   std::string ErrorText(uint32_t code) override {
     char text[kErrorTextLimit];
-    DWORD length = FormatMessageA(
+    const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
         nullptr, code, 0, text, sizeof text, nullptr);
-    // The system's texts end in a period and a line end (or, with the
-    // width mask, a space): a report line has neither.
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\r' ||
-                          text[length - 1] == '\n' || text[length - 1] == '.')) {
-      --length;
-    }
-    return std::string(text, length);
+    return std::string(SystemReason(std::string_view(text, length)));
   }
 
   // --- Failures and exit

@@ -42,21 +42,33 @@ TEST(StandardOutputTest, WritesOutWhenTheBufferIsFull) {
   }
 }
 
+// A line of 127 bytes puts its CR on the buffer's last byte: the LF goes
+// out alone, a write of one byte, which is a write like any other.
 TEST(StandardOutputTest, LineEndsWriteOutOnlyOnACharacterDevice) {
-  const std::pair<FileType, Chunks> rows[] = {
-      {FileType::kChar, {"org\r\n", "new\r\n"}},
-      {FileType::kDisk, {"org\r\nnew\r\n"}},
-      {FileType::kPipe, {"org\r\nnew\r\n"}},
+  const std::string x127(127, 'x');
+  struct Row {
+    const char* what;
+    FileType type;
+    std::vector<std::string> lines;
+    Chunks chunks;
   };
-  for (const auto& [type, chunks] : rows) {
-    SCOPED_TRACE(static_cast<int>(type));
+  // clang-format off
+  const Row rows[] = {
+      {"character device", FileType::kChar, {"org", "new"}, {"org\r\n", "new\r\n"}},
+      {"disk", FileType::kDisk, {"org", "new"}, {"org\r\nnew\r\n"}},
+      {"pipe", FileType::kPipe, {"org", "new"}, {"org\r\nnew\r\n"}},
+      {"character device, CR LF cut", FileType::kChar, {x127, "new"}, {x127 + "\r", "\n", "new\r\n"}},
+      {"disk, CR LF cut, the LF last", FileType::kDisk, {x127}, {x127 + "\r", "\n"}},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
     FakeOs os;
-    os.stdout_type = type;
+    os.stdout_type = row.type;
     StandardOutput out(os);
-    WriteReportLine(out, "org");
-    WriteReportLine(out, "new");
-    out.WriteOutAtShutdown();
-    EXPECT_EQ(os.stdout_chunks, chunks);
+    for (const std::string& line : row.lines) EXPECT_NO_THROW(WriteReportLine(out, line));
+    EXPECT_EQ(out.WriteOutAtShutdown(), 0u);
+    EXPECT_EQ(os.stdout_chunks, row.chunks);
   }
 }
 
@@ -215,6 +227,8 @@ TEST(StandardOutputTest, AConsoleIsShownWholeCharacters) {
        {x127 + "\xE9", "\xE9\r\n"}},
       {"a lone first byte at the end is shown at the shut-down", utf8, x128 + "\xCE",
        {x128, "\xCE"}},
+      {"single-byte: CR on the buffer's last byte, LF shown alone", CodePageReport(),
+       x127 + "\r\n", {x127 + "\r", "\n"}},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -231,6 +245,7 @@ TEST(StandardOutputTest, AConsoleIsShownWholeCharacters) {
       out.Write(row.text.substr(0, line_end));
       out.WriteLineEnd();
     }
+    EXPECT_EQ(TestedError(out), 0u);
     EXPECT_EQ(out.WriteOutAtShutdown(), 0u);
     EXPECT_EQ(os.console_chunks, row.shown);
     EXPECT_EQ(os.stdout_bytes, row.text);  // the bytes themselves unchanged

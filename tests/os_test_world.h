@@ -29,6 +29,11 @@ class World {
   // without it), until the next call, RestoreStandardOutput or the world's
   // end.
   virtual void SetStandardOutput(FileType kind) = 0;
+  // The same, a stream socket with a reader (a socketpair's end, as a
+  // service manager's journal or a parent gives it), which the layer must
+  // tell a pipe (FileType::kPipe, as GetFileType answers for a socket).
+  // The fake and the Windows world have no other, and make it their pipe.
+  virtual void SetStandardOutputToSocket() = 0;
   virtual void RestoreStandardOutput() = 0;
   // A device that refuses every write for want of room; none where the
   // system has none (Windows itself: Wine maps /dev/full as Z:\dev\full).
@@ -64,6 +69,7 @@ class FakeWorld : public World {
     fake_.stdout_handle =
         kind == FileType::kUnknown ? std::nullopt : std::optional(FakeOs::kStdout);
   }
+  void SetStandardOutputToSocket() override { SetStandardOutput(FileType::kPipe); }
   void RestoreStandardOutput() override { SetStandardOutput(FileType::kDisk); }
   std::optional<Handle> FullDevice() override { return FakeOs::kFullDevice; }
   Handle PipeWithoutReader() override { return FakeOs::kPipeWithoutReader; }
@@ -94,6 +100,7 @@ class RealWorld : public World {
   void MakeDirectory(const std::string& leaf) override;
   std::string Content(const std::string& leaf) override;
   void SetStandardOutput(FileType kind) override;
+  void SetStandardOutputToSocket() override;
   void RestoreStandardOutput() override;
   std::optional<Handle> FullDevice() override;
   Handle PipeWithoutReader() override;

@@ -2,6 +2,7 @@
 // /tmp, named to the layer as Wine would name it (drive Z:).
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,15 @@ void RealWorld::SetStandardOutput(FileType kind) {
     dup2(fd, STDOUT_FILENO);
     close(fd);
   }
+}
+
+void RealWorld::SetStandardOutputToSocket() {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  if (!saved_stdout_) saved_stdout_ = dup(STDOUT_FILENO);
+  handles_.push_back(ends[0]);  // the reader stays until the end
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
 }
 
 std::optional<Handle> RealWorld::FullDevice() {

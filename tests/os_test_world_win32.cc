@@ -103,6 +103,8 @@ void RealWorld::SetStandardOutput(FileType kind) {
   SetStdHandle(STD_OUTPUT_HANDLE, handle);
 }
 
+void RealWorld::SetStandardOutputToSocket() { SetStandardOutput(FileType::kPipe); }
+
 // Wine shows the Unix root as drive Z:, so its full device is there.
 std::optional<Handle> RealWorld::FullDevice() {
   const HANDLE full = CreateFileA("Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,

@@ -11,7 +11,8 @@
 // directory qe2e-XXXXXX, and every change under r is checked. Placeholders
 // a row uses: {W} {p} {R} {P} (the current directory and its parent), {L} (a
 // long name stem), {D} {d} {O} {o} (its drive, another drive), and on
-// standard error what the system says ({efbig} {enospc} {eexist} {enoent}).
+// standard error what the system says ({efbig} {enospc} {epipe} {eexist}
+// {enoent}).
 #include <stdio.h>
 
 #include <cstddef>
@@ -34,7 +35,9 @@ enum class Out {
   kRefusingFile,  // under a file-size limit of 0: every write fails
   kLimitedFile,   // under a file-size limit of Case::limit bytes
   kDevFull,
-  kClosed,  // no descriptor 1 at all
+  kClosed,               // no descriptor 1 at all
+  kSocket,               // a stream socket, a socketpair's end
+  kSocketWithoutReader,  // the same, its other end closed
 };
 
 // A row that is known to come out differently on one platform.
@@ -53,8 +56,8 @@ struct Case {
   Out out = Out::kPipe;
   std::size_t limit = 0;        // for Out::kLimitedFile, in bytes
   bool signal_default = false;  // SIGXFSZ left at its default for a limited file
-  // Exact bytes; unread for /dev/full and a closed descriptor. A limited
-  // file holds the part of them that fits.
+  // Exact bytes; unread for /dev/full, a closed descriptor and a socket
+  // without a reader. A limited file holds the part of them that fits.
   std::string report;
   Outcome outcome = Outcome::kLinked;
   // Standard error, line by line, each ending in CR LF; nothing when empty.
@@ -421,6 +424,24 @@ const std::vector<Case> kCases = {
      .differs = {{"wine",
                   "Wine reuses a closed descriptor 1 for its own files, so the program gets a "
                   "standard output handle that opens but cannot be written: status 95"}}},
+    // A service manager's journal, or a parent that reads its child through
+    // a socketpair: a pipe to the tool.
+    {.name = "socket_gets_the_same_bytes",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Out::kSocket,
+     .report = Report(R"({W}\a.txt)", R"({W}\a_HardLink1.txt)", kCreated),
+     .link = "a_HardLink1.txt",
+     .link_of = "a.txt"},
+    // Its reader gone, as a pipe's: a failed write, not SIGPIPE.
+    {.name = "socket_without_a_reader_fails_the_creation_stage",
+     .files = {"a.txt"},
+     .args = {"a.txt"},
+     .out = Out::kSocketWithoutReader,
+     .report = "",
+     .outcome = Outcome::kCreationFailed,
+     .error = {"quorvel: I/O error {epipe}; no link was made",
+               "quorvel: the report is incomplete: I/O error {epipe}"}},
 };
 // clang-format on
 
@@ -467,6 +488,8 @@ const char* OutName(Out out) {
     case Out::kLimitedFile: return "limited_file";
     case Out::kDevFull: return "dev_full";
     case Out::kClosed: return "closed";
+    case Out::kSocket: return "socket";
+    case Out::kSocketWithoutReader: return "socket_without_reader";
   }
   return "unknown";
 }

@@ -17,7 +17,8 @@ Windows): its files are made in r/w, the tool runs there, and a row passes
 when
 - the exit status is its outcome's;
 - standard output holds exactly the report (a limited file as much of it
-  as fits; /dev/full and a closed descriptor are not read);
+  as fits; /dev/full, a closed descriptor and a socket without a reader
+  are not read);
 - standard error holds exactly its lines (under Wine without Wine's
   "Unhandled" announcement);
 - every name under r is still there, the same file with the same bytes, and
@@ -31,8 +32,9 @@ its reason.
 Standard output goes where the row says: a pipe; a non-blocking pipe, full
 when the tool starts and read only after a pause; a regular file; one under
 a file-size limit (RLIMIT_FSIZE) that refuses every write or takes the
-first N bytes, SIGXFSZ ignored or at its default; /dev/full; or no
-descriptor 1 at all. On Windows only a pipe and a file; the other rows are
+first N bytes, SIGXFSZ ignored or at its default; /dev/full; no
+descriptor 1 at all; or a stream socket, a socketpair's end, with its other
+end read or closed. On Windows only a pipe and a file; the other rows are
 said to be skipped.
 
 The placeholders of the rows, in this layout:
@@ -58,6 +60,7 @@ import re
 import selectors
 import shutil
 import signal
+import socket
 import string
 import subprocess
 import sys
@@ -79,6 +82,8 @@ SYSTEM_SAYS = {
     # The error numbers of a file too large and of a full device.
     "{efbig}": {"native": "27", "wine": "31", "windows": "31"},
     "{enospc}": {"native": "28", "wine": "112", "windows": "112"},
+    # A pipe or socket whose reader has gone.
+    "{epipe}": {"native": "32", "wine": "233", "windows": "232"},
     # The reason given for a refused link, with its number.
     "{eexist}": {
         "native": "File exists (error 17)",
@@ -235,6 +240,11 @@ def run_posix(command, cwd, row, out_path, merged):
                     break
     elif kind in FILES:
         child_out = os.open(out_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_CLOEXEC, 0o644)
+    elif kind in ("socket", "socket_without_reader"):
+        out_read, child_out = (end.detach() for end in socket.socketpair())
+        if kind == "socket_without_reader":
+            os.close(out_read)
+            out_read = None
     elif kind == "dev_full":
         child_out = os.open("/dev/full", os.O_WRONLY | os.O_CLOEXEC)
     elif kind != "closed":
@@ -390,7 +400,7 @@ class Row:
         run = self.run(base, cwd, values, merged=False)
         report, error = self.expected(values)
         kind = self.row["out"]
-        if kind not in ("dev_full", "closed"):
+        if kind not in ("dev_full", "closed", "socket_without_reader"):
             if kind == "limited_file":
                 report = report[:self.row["limit"]]
             if run.out != report:

@@ -16,7 +16,8 @@ the code page cannot hold, the UTF-8 edition's wide line).
   filter; a fault still does.
 - A console, through a pseudo-terminal (`script`), which Wine's conhost
   makes a real one: the report and the failure report shown as typed in
-  either edition, a character cut by the buffer's end shown whole.
+  either edition, a character cut by the buffer's end shown whole, and a
+  CR LF it cuts, the LF a console write of one character.
 - The UTF-8 edition (--utf8-tool): Greek, CJK and 4-byte names, which no
   ANSI code page holds together, and the byte limits counted in UTF-8.
 - Names the code page cannot hold: never read as a look-alike (best fit),
@@ -599,12 +600,15 @@ class SystemFolderTest(WineCase):
 # What Wine's conhost adds around what it draws: hiding and showing the
 # cursor, clearing the rest of a line, and moving right over spaces at a
 # line's end. The text on screen is what is left, with the moves as spaces.
+# An LF shown alone is drawn as CR LF, so a CR and an LF shown apart come
+# out CR CR LF, the same screen as CR LF: a run of CRs is one.
 CONSOLE_DRAWING = re.compile(rb"\x1b\[\?25[lh]|\x1b\[K|\x1b\[(\d*)C")
 
 
 def screen_text(output):
-    return CONSOLE_DRAWING.sub(lambda m: b" " * int(m.group(1) or 1) if m.group(1) is not None
-                               else b"", output)
+    drawn = CONSOLE_DRAWING.sub(lambda m: b" " * int(m.group(1) or 1) if m.group(1) is not None
+                                else b"", output)
+    return re.sub(rb"\r+", b"\r", drawn)
 
 
 @wine_only
@@ -640,6 +644,9 @@ class ConsoleTest(WineCase):
                 len(("org: " + long_here).encode(size_of))
             pad = "a" * (127 - before)
             return pad + letter * 20 + extension
+        # A name that makes the org line 127 bytes: its CR is the buffer's
+        # last byte, and its LF is shown alone, a console write of one.
+        cr_last = "a" * (127 - len(("org: " + long_here).encode()) - len(".txt"))
         rows = [
             # what, tool, environment, file, shown org, shown new
             ("default edition, code page 1252", OPTIONS.tool, {}, "café.txt", "café_HardLink1.txt"),
@@ -647,6 +654,8 @@ class ConsoleTest(WineCase):
              cut_name("Ω", None, ".txt"), cut_name("Ω", None, "_HardLink1.txt")),
             ("default edition, code page 932, 表 across the buffer's end", OPTIONS.tool, JAPANESE,
              cut_name(HYOU, CP932, ".txt"), cut_name(HYOU, CP932, "_HardLink1.txt")),
+            ("default edition, the org line's LF shown alone", OPTIONS.tool, {},
+             cr_last + ".txt", cr_last + "_HardLink1.txt"),
         ]
         for what, tool, env, name, new in rows:
             with self.subTest(what):
