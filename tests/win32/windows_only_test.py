@@ -97,6 +97,16 @@ def faulting_write_place():
     return int(base.group(1), 16), start, start + int(place.group(2), 16)
 
 
+# A division by zero inside the route's handler, where an access violation
+# took the run (fault_probe.cc): the handler on its own fiber, and on what
+# is left of the faulting stack, below the route's frame, where no fiber
+# could be made.
+HANDLER_FAULTS = [
+    ("on the handler's own fiber", "divide@handler"),
+    ("on the faulting stack", "divide@bare-handler"),
+]
+
+
 def wine_only(case):
     """A test class that needs Wine's own ways (its prefixes, its console,
     a code page chosen by the locale)."""
@@ -193,6 +203,8 @@ class WineCase(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+                if process.stderr:
+                    process.stderr.close()
                 raise
         if merged:
             stderr = b""
@@ -348,35 +360,28 @@ class DefaultFailureHandlerTest(WineCase):
         self.assertTrue(start <= address - image + base < end,
                         f"{address - image + base:#x} is not in {FAULTING_WRITE} "
                         f"[{start:#x}, {end:#x})")
-        self.assertEqual(pc, address, "the context is not the fault's")
+        self.assertEqual(pc, address, f"the context is at {pc:#x}, the fault at {address:#x}")
         self.assertEqual(run.stderr[shown.end():],
                          b"quorvel: access violation (exception C0000005)\r\n")
         self.assertEqual(run.code, 1)
 
     def test_a_fault_inside_the_handler_is_left_to_the_system(self):
-        """A division by zero inside the route's handler, where an access
-        violation took the run: the system ends the process with that
-        second fault's code (under Wine after its announcement) and the
-        tool reports nothing. On its own fiber the handler is out of the
-        route's reach; on what is left of the faulting stack (when no fiber
-        could be made) the route's frame is below it, and must not hand the
-        fault back to the handler. A route that loops meets the run's time
-        limit."""
-        rows = [
-            ("on the handler's own fiber", "divide@handler"),
-            ("on the faulting stack", "divide@bare-handler"),
-        ]
-        for what, fault in rows:
+        """A fault inside the route's handler (HANDLER_FAULTS): the system
+        ends the process with that second fault's code (under Wine after its
+        announcement) and the tool reports nothing. On its own fiber the
+        handler is out of the route's reach; on the faulting stack the
+        route's frame is below it, and must not hand the fault back to the
+        handler. A route that loops meets the run's time limit."""
+        for what, fault in HANDLER_FAULTS:
             with self.subTest(what):
                 run = self.launch(b"q C:a C:b", program=OPTIONS.probe, raw=True, timeout=60,
                                   env={"QUORVEL_PROBE_FAULT": fault})
-                self.assertEqual(run.stdout, b"")
+                self.assertEqual((run.stdout, run.code), (b"", 0xC0000094), run.stderr)
                 if on_wine():
                     self.assertRegex(run.stderr, rb"\Awine: Unhandled division by zero at address "
                                      rb"[0-9A-F]+ \(thread [0-9a-f]+\), starting debugger\.\.\.\n\Z")
                 else:
                     self.assertEqual(run.stderr, b"")
-                self.assertEqual(run.code, 0xC0000094)
 
     def test_an_exception_handled_below_leaves_the_run_alone(self):
         """IsBadReadPtr on an unmapped address: an access violation that the
@@ -596,6 +601,22 @@ class StockPrefixTest(WineCase):
         self.assertNotIn(b"quorvel:", run.stderr)
         self.assertNotIn(b"org: ", run.stdout)
         self.assertEqual(run.code, 0xC0000005)
+
+
+    def test_a_fault_inside_the_handler_gets_the_crash_report(self):
+        """A fault inside the route's handler (HANDLER_FAULTS) is the
+        system's: winedbg reports it on the standard output it inherits,
+        and the process ends with its code. Had the route taken it back,
+        the tool would end the process itself after asking the filter,
+        and winedbg would find nothing to report."""
+        bits = b"64" if machine(OPTIONS.probe) == "x86_64" else b"32"
+        for what, fault in HANDLER_FAULTS:
+            with self.subTest(what):
+                run = self.launch(b"q C:a C:b", program=OPTIONS.probe, timeout=60,
+                                  env={"QUORVEL_PROBE_FAULT": fault})
+                report = b"Unhandled exception: divide by zero in " + bits + b"-bit code ("
+                self.assertTrue(run.stdout.startswith(report), run.stdout[:300])
+                self.assertEqual((run.stderr, run.code), (b"", 0xC0000094))
 
 
 class SystemFolderTest(WineCase):
