@@ -8,12 +8,15 @@ the code page cannot hold, the UTF-8 edition's wide line).
 - The ANSI code page 932, whose trail bytes include the backslash 0x5C.
 - The default failure handler, with the system's filter letting it run (the
   prefix names a crash debugger that does not exist) and declining (the
-  child runs under the launcher as its debugger).
+  child runs under the launcher as its debugger), and shown the fault's own
+  record and context; a fault inside the route's handler, left to the
+  system. The fault probe's map (PROBE.map) places its faulting write.
 - On a stock prefix (--stock-prefix: AeDebug starts winedbg, as Wine sets
   it up) and on the test prefix, both of the architecture --prefix-arch
   names (win32, or win64, where a 32-bit program runs through WOW64): an
   I/O failure is reported with status 1 and never reaches the crash
-  filter; a fault still does.
+  filter; a fault still does, announced at the faulting instruction, and
+  winedbg reports a fault inside the route's handler.
 - A console, through a pseudo-terminal (`script`), which Wine's conhost
   makes a real one: the report and the failure report shown as typed in
   either edition, a character cut by the buffer's end shown whole.
