@@ -107,8 +107,7 @@ LONG WINAPI ShowFilter(EXCEPTION_POINTERS* pointers) {
       line, sizeof line,
       "probe: shown %08lX at %p (image at %p), %lu parameters %p %p, context at %p\r\n",
       record.ExceptionCode, record.ExceptionAddress, static_cast<void*>(GetModuleHandleW(nullptr)),
-      record.NumberParameters,
-      reinterpret_cast<void*>(two ? record.ExceptionInformation[0] : 0),
+      record.NumberParameters, reinterpret_cast<void*>(two ? record.ExceptionInformation[0] : 0),
       reinterpret_cast<void*>(two ? record.ExceptionInformation[1] : 0),
       reinterpret_cast<void*>(pc));
   DWORD written;
