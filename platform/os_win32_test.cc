@@ -212,9 +212,8 @@ TEST_F(WindowsOsTest, ASoftwareExceptionPassesTheRouteOnToOlderFrames) {
 
 struct Thrown {};
 
-// The route gives a C++ exception of the body through to the caller, which
-// only a frame the unwinder can step over does (on x86-64, by its unwind
-// information), and is gone after it.
+// The route lets a C++ exception of the body through to the caller: its
+// frame neither keeps it nor ends the process (as a noexcept one would).
 TEST_F(WindowsOsTest, ACppExceptionOfTheBodyReachesTheCaller) {
   NothingRouted handler;
   bool caught = false;
