@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/os_exception.h"
 #include "tests/os_test_world.h"
+
+#if defined(__x86_64__)
+// The route's handler, as the 64-bit image's function tables name it.
+extern "C" EXCEPTION_DISPOSITION quorvel_OnGuardedFault(EXCEPTION_RECORD*, void*, CONTEXT*, void*);
+#endif
 
 namespace quorvel {
 namespace {
@@ -158,5 +166,160 @@ TEST_F(WindowsOsTest, ReportsAreConvertedToTheOemCodePage) {
   }
   if (!checked) GTEST_SKIP() << "no row for code pages " << GetACP() << "/" << GetOEMCP();
 }
+// The route of these tests: no fault is raised under it, so nothing may
+// reach its handler; one that does leaves the route taken for good, and the
+// process ends.
+class NothingRouted final : public OsExceptionHandler {
+ public:
+  [[noreturn]] void OnOsException(const OsException& exception) override {
+    std::fprintf(stderr, "the route took exception %08X, which is no fault\n",
+                 static_cast<unsigned>(exception.code()));
+    std::fflush(stderr);
+    ExitProcess(3);
+  }
+};
+
+constexpr DWORD kPassedOn = 0xE0000001;  // a software exception, no fault
+
+// A filter that lets the body go on after kPassedOn, and counts it.
+int g_filtered = 0;
+LONG WINAPI ContinueAfterPassedOn(EXCEPTION_POINTERS* pointers) {
+  if (pointers->ExceptionRecord->ExceptionCode != kPassedOn) return EXCEPTION_CONTINUE_SEARCH;
+  ++g_filtered;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// An exception that is no fault, raised in the body, passes the route's
+// frame on to the frames that called it, down to the system's filter; the
+// body goes on where that filter says so. A route that cut the frames below
+// it off, or took the exception, would end the process.
+TEST_F(WindowsOsTest, ASoftwareExceptionPassesTheRouteOnToOlderFrames) {
+  NothingRouted handler;
+  g_filtered = 0;
+  const LPTOP_LEVEL_EXCEPTION_FILTER outer = SetUnhandledExceptionFilter(ContinueAfterPassedOn);
+  bool went_on = false;
+  os_.RunRouted(
+      handler,
+      [](void* context) {
+        RaiseException(kPassedOn, 0, 0, nullptr);
+        *static_cast<bool*>(context) = true;
+      },
+      &went_on);
+  SetUnhandledExceptionFilter(outer);
+  EXPECT_EQ(g_filtered, 1);
+  EXPECT_TRUE(went_on);
+}
+
+struct Thrown {};
+
+// The route lets a C++ exception of the body through to the caller: its
+// frame neither keeps it nor ends the process (as a noexcept one would).
+TEST_F(WindowsOsTest, ACppExceptionOfTheBodyReachesTheCaller) {
+  NothingRouted handler;
+  bool caught = false;
+  try {
+    os_.RunRouted(
+        handler, [](void*) { throw Thrown(); }, nullptr);
+  } catch (const Thrown&) {
+    caught = true;
+  }
+  EXPECT_TRUE(caught);
+}
+
+#if defined(__i386__)
+// The head of the thread's chain of exception registrations.
+EXCEPTION_REGISTRATION_RECORD* ChainHead() {
+  EXCEPTION_REGISTRATION_RECORD* head;
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(head));
+  return head;
+}
+
+// The route is a record at the head of the chain whose next is the head
+// from before, so that every older frame is still asked; once the body has
+// returned or thrown, the head is what it was.
+TEST_F(WindowsOsTest, TheRouteIsLinkedAtTheHeadOfTheWholeChain) {
+  NothingRouted handler;
+  struct Seen {
+    EXCEPTION_REGISTRATION_RECORD *head, *next;
+  } seen{nullptr, nullptr};
+  EXCEPTION_REGISTRATION_RECORD* const before = ChainHead();
+  os_.RunRouted(
+      handler,
+      [](void* context) {
+        Seen& inside = *static_cast<Seen*>(context);
+        inside.head = ChainHead();
+        inside.next = inside.head->Next;
+      },
+      &seen);
+  EXPECT_NE(seen.head, before);
+  EXPECT_EQ(seen.next, before);
+  EXPECT_EQ(ChainHead(), before) << "after the body returned";
+  try {
+    os_.RunRouted(
+        handler, [](void*) { throw Thrown(); }, nullptr);
+  } catch (const Thrown&) {
+  }
+  EXPECT_EQ(ChainHead(), before) << "after the body threw";
+}
+#elif defined(__x86_64__)
+// What the system's unwinder finds from inside a body on its way to the
+// function that ran the route: each frame's handler, asked while an
+// exception is dispatched, and whether every frame had unwind information
+// (a frame without any is taken for a leaf, and the walk goes astray when it
+// is not one).
+struct Walk {
+  std::vector<void*> handlers;
+  bool whole = true;
+  bool reached = false;
+};
+
+__attribute__((noinline)) Walk WalkFromABodyOfTheRoute(Os& os) {
+  NothingRouted handler;
+  struct Call {
+    void* caller;
+    Walk walk;
+  } call{reinterpret_cast<void*>(&WalkFromABodyOfTheRoute), Walk()};
+  os.RunRouted(
+      handler,
+      [](void* context) {
+        Call& routed = *static_cast<Call*>(context);
+        CONTEXT frame;
+        RtlCaptureContext(&frame);
+        for (int depth = 0; depth < 16 && routed.walk.whole && !routed.walk.reached; ++depth) {
+          DWORD64 base = 0;
+          RUNTIME_FUNCTION* const function = RtlLookupFunctionEntry(frame.Rip, &base, nullptr);
+          if (function == nullptr) {
+            routed.walk.whole = false;
+            break;
+          }
+          if (reinterpret_cast<void*>(base + function->BeginAddress) == routed.caller) {
+            routed.walk.reached = true;
+            break;
+          }
+          void* data = nullptr;
+          DWORD64 established = 0;
+          const PEXCEPTION_ROUTINE routine = RtlVirtualUnwind(
+              UNW_FLAG_EHANDLER, base, frame.Rip, function, &frame, &data, &established, nullptr);
+          if (routine != nullptr) routed.walk.handlers.push_back(reinterpret_cast<void*>(routine));
+        }
+      },
+      &call);
+  return call.walk;
+}
+
+// x64 Windows finds the route's handler in the function tables, by the
+// frames' return addresses alone: between the body and the caller of the
+// route, one frame names it (the others' are the C++ runtime's), and the
+// walk goes on through it to the caller.
+TEST_F(WindowsOsTest, TheUnwinderFindsTheRouteBetweenTheBodyAndItsCaller) {
+  const Walk walk = WalkFromABodyOfTheRoute(os_);
+  EXPECT_TRUE(walk.whole) << "a frame without unwind information";
+  EXPECT_TRUE(walk.reached) << "the walk never reached the route's caller";
+  EXPECT_EQ(std::count(walk.handlers.begin(), walk.handlers.end(),
+                       reinterpret_cast<void*>(&quorvel_OnGuardedFault)),
+            1);
+}
+#endif
+
 }  // namespace
 }  // namespace quorvel

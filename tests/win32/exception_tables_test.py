@@ -9,7 +9,8 @@ which x64 Windows never reads):
 - x86_64: the function tables (.pdata) have an entry for the route's frame,
   quorvel_CallGuarded, whose unwind information (.xdata) names
   quorvel_OnGuardedFault as the handler asked while an exception is
-  dispatched. MAP is the linker's map of EXE, which gives both addresses.
+  dispatched, and not while one unwinds. MAP is the linker's map of EXE,
+  which gives both addresses.
 - i686: the route is a record in the thread's chain, whose handler Windows
   calls only from an image that neither says it has no handlers
   (IMAGE_DLLCHARACTERISTICS_NO_SEH) nor lists its handlers in a SafeSEH
@@ -78,6 +79,10 @@ class ExceptionTablesTest(unittest.TestCase):
         self.assertEqual(len(entries), 1, f"no function-table entry at {FRAME} ({frame:#x})")
         flags, named = unwind_handler(self.pe, entries[0].struct.UnwindData)
         self.assertTrue(flags & UNW_FLAG_EHANDLER, f"{FRAME}'s unwind information has no handler")
+        # The route has nothing to do while a C++ exception or a longjmp
+        # unwinds through it.
+        self.assertFalse(flags & UNW_FLAG_UHANDLER,
+                         f"{FRAME}'s handler is also asked while an exception unwinds")
         self.assertEqual(named, handler, f"{FRAME}'s handler is not {HANDLER}")
 
     def assert_frame_handlers_are_allowed(self):

@@ -8,12 +8,15 @@ the code page cannot hold, the UTF-8 edition's wide line).
 - The ANSI code page 932, whose trail bytes include the backslash 0x5C.
 - The default failure handler, with the system's filter letting it run (the
   prefix names a crash debugger that does not exist) and declining (the
-  child runs under the launcher as its debugger).
+  child runs under the launcher as its debugger), and shown the fault's own
+  record and context; a fault inside the route's handler, left to the
+  system. The fault probe's map (PROBE.map) places its faulting write.
 - On a stock prefix (--stock-prefix: AeDebug starts winedbg, as Wine sets
   it up) and on the test prefix, both of the architecture --prefix-arch
   names (win32, or win64, where a 32-bit program runs through WOW64): an
   I/O failure is reported with status 1 and never reaches the crash
-  filter; a fault still does.
+  filter; a fault still does, announced at the faulting instruction, and
+  winedbg reports a fault inside the route's handler.
 - A console, through a pseudo-terminal (`script`), which Wine's conhost
   makes a real one: the report and the failure report shown as typed in
   either edition, a character cut by the buffer's end shown whole, and a
@@ -79,6 +82,35 @@ def machine(exe):
     return {0x14C: "i686", 0x8664: "x86_64"}[int.from_bytes(header[offset + 4:offset + 6], "little")]
 
 
+# The probe's faulting write, a function in a section of its own
+# (fault_probe.cc).
+FAULTING_WRITE = "quorvel_probe_WriteThroughNull"
+
+
+def faulting_write_place():
+    """The probe's preferred image base, and where its faulting write lies
+    there: [start, end), from the linker's map beside it."""
+    with open(OPTIONS.probe + ".map") as f:
+        text = f.read()
+    base = re.search(r"^\s+0x([0-9a-f]+)\s+__image_base__ = ", text, re.M)
+    place = re.search(r"^ \.text\$" + FAULTING_WRITE + r"\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s",
+                      text, re.M)
+    if not (base and place):
+        raise AssertionError(f"{OPTIONS.probe}.map places no image base or {FAULTING_WRITE}")
+    start = int(place.group(1), 16)
+    return int(base.group(1), 16), start, start + int(place.group(2), 16)
+
+
+# A division by zero inside the route's handler, where an access violation
+# took the run (fault_probe.cc): the handler on its own fiber, and on what
+# is left of the faulting stack, below the route's frame, where no fiber
+# could be made.
+HANDLER_FAULTS = [
+    ("on the handler's own fiber", "divide@handler"),
+    ("on the faulting stack", "divide@bare-handler"),
+]
+
+
 def wine_only(case):
     """A test class that needs Wine's own ways (its prefixes, its console,
     a code page chosen by the locale)."""
@@ -114,7 +146,7 @@ class WineCase(unittest.TestCase):
         if on_wine():
             env.update({"WINEDEBUG": "-all",
                         "QUORVEL_WINEPREFIX": getattr(OPTIONS, self.prefix_option)})
-        for name in ("LANG", "LC_ALL", "QUORVEL_PROBE_FAULT"):
+        for name in ("LANG", "LC_ALL", "QUORVEL_PROBE_FAULT", "QUORVEL_PROBE_SHOW_FILTER"):
             env.pop(name, None)
         env.update(self.environment)
         env.update(extra or {})
@@ -129,7 +161,7 @@ class WineCase(unittest.TestCase):
             f.write(content)
 
     def launch(self, line, program=None, cwd=None, debug=False, no_stdout=False, env=None,
-               utf8=False, utf16=False, raw=False, merged=False):
+               utf8=False, utf16=False, raw=False, merged=False, timeout=120):
         """Runs `program` (the tool) with the raw command line `line` (bytes;
         with `utf8`, UTF-8 handed over as UTF-16; with `utf16`, UTF-16LE
         handed over as it is); `merged`: standard error into standard
@@ -147,15 +179,17 @@ class WineCase(unittest.TestCase):
         command += ["--exit-code", tool_name(code_file),
                     tool_name(program or OPTIONS.tool), line.hex()]
         stdout, stderr, _ = self.run_captured(command, cwd=cwd or self.dir, env=self.env(env),
-                                              raw=raw, merged=merged)
+                                              raw=raw, merged=merged, timeout=timeout)
         with open(code_file) as f:
             code = int(f.read(), 16)
         os.unlink(code_file)
         return Run(stdout, stderr, code)
 
-    def run_captured(self, command, cwd, env, stdout_path=None, raw=False, merged=False):
+    def run_captured(self, command, cwd, env, stdout_path=None, raw=False, merged=False,
+                     timeout=120):
         """Runs `command`; answers its standard output (a file, unread when
-        `stdout_path` is given), standard error (a pipe) and exit status.
+        `stdout_path` is given), standard error (a pipe) and exit status;
+        past `timeout` seconds it is ended, and the case fails.
         The services that Wine starts beside a program may hold the pipe
         long after it ends, so it is read only up to what is there once the
         program has ended, not to its end. Wine's own announcement of an
@@ -166,9 +200,16 @@ class WineCase(unittest.TestCase):
             process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                        stdout=out,
                                        stderr=subprocess.STDOUT if merged else subprocess.PIPE)
-            if not on_wine():  # nothing else holds the pipe
-                stderr = process.communicate(timeout=120)[1]
-            code = process.wait(timeout=120)
+            try:
+                if not on_wine():  # nothing else holds the pipe
+                    stderr = process.communicate(timeout=timeout)[1]
+                code = process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                if process.stderr:
+                    process.stderr.close()
+                raise
         if merged:
             stderr = b""
         elif on_wine():
@@ -304,6 +345,47 @@ class DefaultFailureHandlerTest(WineCase):
                 self.assertEqual(run.stdout, stdout)
                 self.assertEqual(run.stderr, stderr)
                 self.assertEqual(run.code, code)
+
+    def test_the_filter_is_shown_the_fault_itself(self):
+        """The system's filter, and so the crash report it starts (winedbg,
+        Windows Error Reporting), is handed the fault's own record and
+        context: the write to address 0 at the probe's faulting
+        instruction, with the registers there; not a record the tool made
+        up, nor the context of its handler. The probe's own filter, which
+        the system's asks first, shows what it was handed."""
+        run = self.launch(b"q C:a C:b", program=OPTIONS.probe,
+                          env={"QUORVEL_PROBE_FAULT": "access@check",
+                               "QUORVEL_PROBE_SHOW_FILTER": "1"})
+        shown = re.match(rb"probe: shown C0000005 at ([0-9A-Fa-f]+) \(image at ([0-9A-Fa-f]+)\), "
+                         rb"2 parameters 0*1 0+, context at ([0-9A-Fa-f]+)\r\n", run.stderr)
+        self.assertIsNotNone(shown, run.stderr)
+        address, image, pc = (int(group, 16) for group in shown.groups())
+        base, start, end = faulting_write_place()
+        self.assertTrue(start <= address - image + base < end,
+                        f"{address - image + base:#x} is not in {FAULTING_WRITE} "
+                        f"[{start:#x}, {end:#x})")
+        self.assertEqual(pc, address, f"the context is at {pc:#x}, the fault at {address:#x}")
+        self.assertEqual(run.stderr[shown.end():],
+                         b"quorvel: access violation (exception C0000005)\r\n")
+        self.assertEqual(run.code, 1)
+
+    def test_a_fault_inside_the_handler_is_left_to_the_system(self):
+        """A fault inside the route's handler (HANDLER_FAULTS): the system
+        ends the process with that second fault's code (under Wine after its
+        announcement) and the tool reports nothing. On its own fiber the
+        handler is out of the route's reach; on the faulting stack the
+        route's frame is below it, and must not hand the fault back to the
+        handler. A route that loops meets the run's time limit."""
+        for what, fault in HANDLER_FAULTS:
+            with self.subTest(what):
+                run = self.launch(b"q C:a C:b", program=OPTIONS.probe, raw=True, timeout=60,
+                                  env={"QUORVEL_PROBE_FAULT": fault})
+                self.assertEqual((run.stdout, run.code), (b"", 0xC0000094), run.stderr)
+                if on_wine():
+                    self.assertRegex(run.stderr, rb"\Awine: Unhandled division by zero at address "
+                                     rb"[0-9A-F]+ \(thread [0-9a-f]+\), starting debugger\.\.\.\n\Z")
+                else:
+                    self.assertEqual(run.stderr, b"")
 
     def test_an_exception_handled_below_leaves_the_run_alone(self):
         """IsBadReadPtr on an unmapped address: an access violation that the
@@ -504,13 +586,41 @@ class StockPrefixTest(WineCase):
     def test_a_fault_is_still_the_filters(self):
         """The filter starts winedbg, which ends the process with the
         fault's code; the tool writes nothing of its own (winedbg's crash
-        report goes to the standard output it inherits)."""
+        report goes to the standard output it inherits). What the filter
+        announces is the fault itself: a write to address 0 (written with
+        the processor's width) at the probe's faulting instruction, which
+        the probe's map places (under Wine the probe is where it prefers to
+        be)."""
         run = self.launch(b"q C:a C:b", program=OPTIONS.probe, raw=True,
                           env={"QUORVEL_PROBE_FAULT": "access@check"})
-        self.assertRegex(run.stderr, rb"^wine: Unhandled page fault [^\n]*starting debugger\.\.\.\n")
+        zero = b"0" * (16 if machine(OPTIONS.probe) == "x86_64" else 8)
+        announced = re.match(rb"wine: Unhandled page fault on write access to " + zero +
+                             rb" at address ([0-9A-F]+) \(thread [0-9a-f]+\), starting debugger\.\.\.\n",
+                             run.stderr)
+        self.assertIsNotNone(announced, run.stderr)
+        _, start, end = faulting_write_place()
+        self.assertTrue(start <= int(announced.group(1), 16) < end,
+                        f"{announced.group(1).decode()} is not in {FAULTING_WRITE} "
+                        f"[{start:#x}, {end:#x})")
         self.assertNotIn(b"quorvel:", run.stderr)
         self.assertNotIn(b"org: ", run.stdout)
         self.assertEqual(run.code, 0xC0000005)
+
+
+    def test_a_fault_inside_the_handler_gets_the_crash_report(self):
+        """A fault inside the route's handler (HANDLER_FAULTS) is the
+        system's: winedbg reports it on the standard output it inherits,
+        and the process ends with its code. Had the route taken it back,
+        the tool would end the process itself after asking the filter,
+        and winedbg would find nothing to report."""
+        bits = b"64" if machine(OPTIONS.probe) == "x86_64" else b"32"
+        for what, fault in HANDLER_FAULTS:
+            with self.subTest(what):
+                run = self.launch(b"q C:a C:b", program=OPTIONS.probe, timeout=60,
+                                  env={"QUORVEL_PROBE_FAULT": fault})
+                report = b"Unhandled exception: divide by zero in " + bits + b"-bit code ("
+                self.assertTrue(run.stdout.startswith(report), run.stdout[:300])
+                self.assertEqual((run.stderr, run.code), (b"", 0xC0000094))
 
 
 class SystemFolderTest(WineCase):
