@@ -24,12 +24,15 @@ namespace quorvel {
 namespace {
 
 // Each character set as glibc names it (the charmap's code_set_name, which
-// nl_langinfo(CODESET) answers), the locale source it is built with, and
-// GetCPInfo's lead-byte bounds for the code page.
+// nl_langinfo(CODESET) answers), the locale source it is built with,
+// GetCPInfo's lead-byte bounds for the code page, and the locale's name when
+// it is not SOURCE.CHARMAP: zh_TW and zh_HK name no codeset, and are BIG5
+// and BIG5-HKSCS as glibc makes them, which only the locale's files tell.
 struct DoubleByteLocale {
   const char* charmap;
   const char* source;
   uint8_t bounds[12];
+  const char* name = nullptr;
 };
 
 // clang-format off
@@ -40,10 +43,15 @@ const DoubleByteLocale kLocales[] = {
     {"CP949", "ko_KR", {0x81, 0xFE}},
     {"BIG5", "zh_TW", {0x81, 0xFE}},
     {"BIG5-HKSCS", "zh_HK", {0x81, 0xFE}},
+    {"BIG5", "zh_TW", {0x81, 0xFE}, "zh_TW"},
+    {"BIG5-HKSCS", "zh_HK", {0x81, 0xFE}, "zh_HK"},
 };
 // clang-format on
 
-void PrintTo(const DoubleByteLocale& locale, std::ostream* os) { *os << locale.charmap; }
+void PrintTo(const DoubleByteLocale& locale, std::ostream* os) {
+  *os << locale.charmap;
+  if (locale.name != nullptr) *os << " as " << locale.name;
+}
 
 std::string Hex(const uint8_t (&bytes)[12]) {
   std::string text;
@@ -60,7 +68,8 @@ class DoubleByteLocaleTest : public ::testing::TestWithParam<DoubleByteLocale> {
  protected:
   void SetUp() override {
     const DoubleByteLocale& locale = GetParam();
-    name_ = std::string(locale.source) + "." + locale.charmap;
+    name_ = locale.name != nullptr ? std::string(locale.name)
+                                   : std::string(locale.source) + "." + locale.charmap;
     const std::string target = locales_.path() + "/" + name_;
     // SHIFT_JIS maps 0x5C and 0x7E to other characters than ASCII does,
     // which localedef warns of; the locale is made all the same.
@@ -144,6 +153,9 @@ TEST_P(DoubleByteLocaleTest, ANameWithTrailBytes5CGetsTheNextFreeDefaultName) {
 INSTANTIATE_TEST_SUITE_P(Charmaps, DoubleByteLocaleTest, ::testing::ValuesIn(kLocales),
                          [](const ::testing::TestParamInfo<DoubleByteLocale>& row) {
                            std::string name = row.param.charmap;
+                           if (row.param.name != nullptr) {
+                             name += std::string("_as_") + row.param.name;
+                           }
                            for (char& c : name) c = c == '-' ? '_' : c;
                            return name;
                          });
