@@ -133,14 +133,17 @@ TEST(FullPathNameTest, NamesPastMaxPathCharactersHaveNoFullName) {
 // The answer an Os gives: the full name, or none with the limit that kept
 // it from one, the full name's bytes before the characters of the name.
 TEST(FullPathNameTest, WithinTheLimitsOrNoneWithTheLimit) {
-  std::string climbs;
+  std::string climbs, wide_climbs;
   for (int i = 0; i < 44; ++i) climbs += "x\\..\\";  // 220 bytes that resolve to nothing
+  // 220 characters that resolve to nothing, 264 bytes in code page 932 (表\..\)
+  for (int i = 0; i < 44; ++i) wide_climbs += "\x95\\\\..\\";
   struct Row {
     const char* what;
     std::string name;
     std::optional<std::string> full;
     NameLimit::Kind kind;
     std::size_t length, limit;
+    const CodePage* page = &kSingleByte;
   };
   // clang-format off
   const Row rows[] = {
@@ -155,11 +158,16 @@ TEST(FullPathNameTest, WithinTheLimitsOrNoneWithTheLimit) {
       {"both: the full name's bytes are told", "C:\\w\\" + climbs + std::string(300, 'a'),
        std::nullopt, NameLimit::kFullName, 305, 259},
       {"nothing but spaces has none, and no limit", "   ", std::nullopt, NameLimit::kNone, 0, 0},
+      {"260 characters of more bytes are made full", "C:\\w\\" + wide_climbs + std::string(35, 'a'),
+       "C:\\w\\" + std::string(35, 'a'), NameLimit::kNone, 0, 0, &kCp932},
+      {"261 characters of more bytes are told in characters",
+       "C:\\w\\" + wide_climbs + std::string(36, 'a'), std::nullopt, NameLimit::kCharacters, 261,
+       260, &kCp932},
   };
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const NameAnswer answer = FullNameWithinLimits(row.name, "C:\\w", kSingleByte);
+    const NameAnswer answer = FullNameWithinLimits(row.name, "C:\\w", *row.page);
     EXPECT_EQ(answer.name, row.full);
     EXPECT_EQ(answer.limit.kind, row.kind);
     EXPECT_EQ(answer.limit.length, row.length);
