@@ -18,6 +18,7 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
     const char* cwd;
     const char* name;
     const char* full;
+    const CodePage* page = &kSingleByte;
   };
   // clang-format off
   const Row rows[] = {
@@ -41,6 +42,7 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
       {"Z:\\w", "C:x", "C:\\x"},
       {"Z:\\w", "C:", "C:\\"},
       {"Z:\\w", "C:\\..", "C:\\"},
+      {"Z:\\w", "C:\\ .", "C:\\"},
       {"Z:\\w", "\\\\srv\\share\\..\\x", "\\\\srv\\share\\x"},
       {"Z:\\w", "\\\\srv\\share\\a\\.\\b", "\\\\srv\\share\\a\\b"},
       {"Z:\\w", "//srv/share/x", "\\\\srv\\share\\x"},
@@ -68,6 +70,10 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
       {"Z:\\w", "nul\\x", "Z:\\w\\nul\\x"},
       {"Z:\\w", "nul\\", "Z:\\w\\nul\\"},
       {"Z:\\w", "\\\\srv\\share\\nul", "\\\\srv\\share\\nul"},
+      // A double-byte last character (0x95 0x5C) is one character: read
+      // byte by byte, CON.<95 5C> would end in a backslash and name no device.
+      {"Z:\\w", "CON.\x95\\", "\\\\.\\CON", &kCp932},
+      {"Z:\\w", "CON\x95\\", "Z:\\w\\CON\x95\\", &kCp932},
       // Nothing, or only spaces.
       {"Z:\\w", "", ""},
       {"Z:\\w", "   ", ""},
@@ -75,8 +81,9 @@ TEST(FullPathNameTest, MakesNamesFullAsWindowsDoes) {
   };
   // clang-format on
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.cwd) + " + " + row.name);
-    EXPECT_EQ(UnlimitedFullName(row.name, row.cwd, kSingleByte), row.full);
+    SCOPED_TRACE(std::string(row.cwd) + " + " + row.name +
+                 (row.page == &kCp932 ? " in cp932" : ""));
+    EXPECT_EQ(UnlimitedFullName(row.name, row.cwd, *row.page), row.full);
   }
 }
 
@@ -126,14 +133,17 @@ TEST(FullPathNameTest, NamesPastMaxPathCharactersHaveNoFullName) {
 // The answer an Os gives: the full name, or none with the limit that kept
 // it from one, the full name's bytes before the characters of the name.
 TEST(FullPathNameTest, WithinTheLimitsOrNoneWithTheLimit) {
-  std::string climbs;
+  std::string climbs, wide_climbs;
   for (int i = 0; i < 44; ++i) climbs += "x\\..\\";  // 220 bytes that resolve to nothing
+  // 220 characters that resolve to nothing, 264 bytes in code page 932 (表\..\)
+  for (int i = 0; i < 44; ++i) wide_climbs += "\x95\\\\..\\";
   struct Row {
     const char* what;
     std::string name;
     std::optional<std::string> full;
     NameLimit::Kind kind;
     std::size_t length, limit;
+    const CodePage* page = &kSingleByte;
   };
   // clang-format off
   const Row rows[] = {
@@ -148,11 +158,16 @@ TEST(FullPathNameTest, WithinTheLimitsOrNoneWithTheLimit) {
       {"both: the full name's bytes are told", "C:\\w\\" + climbs + std::string(300, 'a'),
        std::nullopt, NameLimit::kFullName, 305, 259},
       {"nothing but spaces has none, and no limit", "   ", std::nullopt, NameLimit::kNone, 0, 0},
+      {"260 characters of more bytes are made full", "C:\\w\\" + wide_climbs + std::string(35, 'a'),
+       "C:\\w\\" + std::string(35, 'a'), NameLimit::kNone, 0, 0, &kCp932},
+      {"261 characters of more bytes are told in characters",
+       "C:\\w\\" + wide_climbs + std::string(36, 'a'), std::nullopt, NameLimit::kCharacters, 261,
+       260, &kCp932},
   };
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const NameAnswer answer = FullNameWithinLimits(row.name, "C:\\w", kSingleByte);
+    const NameAnswer answer = FullNameWithinLimits(row.name, "C:\\w", *row.page);
     EXPECT_EQ(answer.name, row.full);
     EXPECT_EQ(answer.limit.kind, row.kind);
     EXPECT_EQ(answer.limit.length, row.length);
@@ -189,7 +204,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
   // Last elements that are, or nearly are, device names.
   for (const char* stem : {"aux", "CON", "Nul", "prn", "COM1", "lpt9", "COM", "COM0", "CONIN$",
                            "conout$", "CONX", "NULL", "xNUL", "AU"}) {
-    for (const char* tail : {"", ".txt", " ", "  .x", ":s", "1", "$", "\x95\\"}) {
+    for (const char* tail : {"", ".txt", " ", "  .x", ":s", "1", "$", "\x95\\", ".\x95\\"}) {
       const std::string name = std::string("Z:\\d\\") + stem + tail;
       for (const CodePage& page : {kSingleByte, kCp932}) {
         if (!IsAlreadyFull(name, page)) continue;
@@ -204,6 +219,7 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
   struct Row {
     const char* name;
     bool full;
+    const CodePage* page = &kSingleByte;
   };
   // clang-format off
   const Row rows[] = {
@@ -213,11 +229,13 @@ TEST(FullPathNameTest, NamesTakenAsAlreadyFullComeBackUnchanged) {
       {"Z:\\b.", false},                    {"a.txt", false},         {"Z:a", false},
       {"Z:\\d\\nul.txt", false},             {"Z:\\d\\Aux", false},    {"Z:\\nula.txt", true},
       {"Z:\\nul.txt", false},                {"Z:\\CON", false},
+      // A double-byte last character, 0x95 0x5C, is no backslash.
+      {"Z:\\d\\a.\x95\\", true, &kCp932},     {"Z:\\d\\CON.\x95\\", false, &kCp932},
   };
   // clang-format on
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(IsAlreadyFull(row.name, kSingleByte), row.full);
+    SCOPED_TRACE(std::string(row.name) + (row.page == &kCp932 ? " in cp932" : ""));
+    EXPECT_EQ(IsAlreadyFull(row.name, *row.page), row.full);
   }
   // With 0x95 a lead byte, 0x95 0x5C is one character, so the backslash
   // after it is not a doubled one.

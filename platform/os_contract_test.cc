@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,13 +20,38 @@ std::string Told(const NameLimit& limit) {
          std::to_string(limit.limit);
 }
 
+// The character 表, two bytes whose second is a backslash's and one UTF-16
+// unit, where the layer reads names in code page 932; none where it reads
+// every byte as a character.
+std::optional<std::string> DoubleByteCharacter(Os& os) {
+  const CodePageReport report = os.ReportCodePage();
+  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
+  if (!report.double_byte || std::memcmp(report.lead_byte_bounds, cp932, sizeof cp932) != 0) {
+    return std::nullopt;
+  }
+  return "\x95\\";
+}
+
+// `bytes` bytes of `character`, after a letter when one byte is left, and
+// how many characters they are.
+struct Text {
+  std::string bytes;
+  std::size_t characters;
+};
+Text Repeated(const std::string& character, std::size_t bytes) {
+  Text text{std::string(bytes % character.size(), 'y'), bytes % character.size()};
+  for (std::size_t i = 0; i < bytes / character.size(); ++i) text.bytes += character;
+  text.characters += bytes / character.size();
+  return text;
+}
+
 template <typename T>
 class OsContractTest : public ::testing::Test {
  protected:
   T world_;
   std::string Name(const std::string& leaf) { return world_.base() + "\\" + leaf; }
 };
-using Worlds = ::testing::Types<FakeWorld, RealWorld>;
+using Worlds = ::testing::Types<FakeWorld, FakeCp932World, RealWorld>;
 // OsContractTest/Real.* rather than a place in the list: a filter names one.
 struct WorldName {
   template <typename T>
@@ -114,21 +140,26 @@ TYPED_TEST(OsContractTest, LinksAreMadeOnlyToAFreeName) {
 // A full name of 259 bytes is one, of 260 none; a name of 261 characters
 // has none, however short its full name would be. The limit that kept it
 // from one is answered with it, the full name's bytes before the characters.
+// Where a character may be two bytes, each limit counts its own: bytes for
+// the full name, characters for the name.
 TYPED_TEST(OsContractTest, FullNamesAnswerOnlyWhatFits) {
   const std::string base = this->Name("");
   const std::string longest = base + std::string(259 - base.size(), 'n');
-  // A name of `length` characters that climbs back to the base, and its
-  // short full name.
+  // A name of `characters` characters that climbs back to the base and then
+  // holds `tail`, and its full name, the base and the tail.
   struct Climb {
     std::string name, full;
   };
-  const auto climbing = [&](std::size_t length) {
-    std::string name = base;
-    while (name.size() + 5 < length) name += "x\\..\\";
-    const std::string tail(length - name.size(), 'y');
-    return Climb{name + tail, base + tail};
+  const auto climbing = [&](std::size_t characters, const Text& tail) {
+    std::size_t left = characters - base.size() - tail.characters;  // at least 5
+    std::string climbs;
+    for (; left >= 10; left -= 5) climbs += "x\\..\\";
+    climbs += std::string(left - 4, 'x') + "\\..\\";
+    return Climb{base + climbs + tail.bytes, base + tail.bytes};
   };
-  const Climb climb260 = climbing(260), climb261 = climbing(261);
+  const Text letters = Repeated("y", 5);
+  const Climb climb259 = climbing(259, letters), climb260 = climbing(260, letters),
+              climb261 = climbing(261, letters);
   struct Row {
     const char* what;
     std::string name;
@@ -136,10 +167,12 @@ TYPED_TEST(OsContractTest, FullNamesAnswerOnlyWhatFits) {
     NameLimit limit;
   };
   // clang-format off
-  const Row rows[] = {
+  std::vector<Row> rows = {
       {"resolved on text", this->Name("a\\..\\b.txt"), this->Name("b.txt"), {}},
       {"259 bytes", longest, longest, {}},
       {"260 bytes", longest + "n", std::nullopt, NameLimit::FullName(260)},
+      {"261 bytes", longest + "nn", std::nullopt, NameLimit::FullName(261)},
+      {"259 characters", climb259.name, climb259.full, {}},
       {"260 characters", climb260.name, climb260.full, {}},
       {"261 characters", climb261.name, std::nullopt, NameLimit::Characters(261)},
       {"past both: the bytes", this->Name(std::string(300, 'n')), std::nullopt,
@@ -148,6 +181,25 @@ TYPED_TEST(OsContractTest, FullNamesAnswerOnlyWhatFits) {
   };
   // clang-format on
   Os& os = this->world_.os();
+  if (const std::optional<std::string> wide = DoubleByteCharacter(os)) {
+    const Text pairs = Repeated(*wide, 40);  // 20 characters
+    const Climb more260 = climbing(260, pairs), more261 = climbing(261, pairs);
+    const Climb full260 = climbing(261, Repeated(*wide, 260 - base.size()));
+    const std::string bytes259 = base + Repeated(*wide, 259 - base.size()).bytes;
+    const std::string bytes260 = base + Repeated(*wide, 260 - base.size()).bytes;
+    // clang-format off
+    rows.insert(rows.end(), {
+        {"259 bytes, fewer characters", bytes259, bytes259, {}},
+        {"260 bytes, fewer characters", bytes260, std::nullopt, NameLimit::FullName(260)},
+        {"260 characters, more bytes", more260.name, more260.full, {}},
+        {"261 characters, more bytes", more261.name, std::nullopt, NameLimit::Characters(261)},
+        {"261 characters, a full name of 260 bytes in fewer", full260.name, std::nullopt,
+         NameLimit::FullName(260)},
+    });
+    // clang-format on
+  } else {
+    std::printf("[   NOTE   ] %s: every character is a byte here\n", TypeParam::kName);
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const NameAnswer answer = os.FullPathName(row.name);
@@ -158,25 +210,40 @@ TYPED_TEST(OsContractTest, FullNamesAnswerOnlyWhatFits) {
 
 // 259 bytes are read as the current directory everywhere, 261 are none,
 // with the limit. (260 single-byte characters differ: Windows reads the
-// directory into MAX_PATH units, one of them its terminating zero.)
+// directory into MAX_PATH units, one of them its terminating zero.) Where a
+// character may be two bytes, 260 bytes of fewer characters are read
+// everywhere, and 261 are none, told in bytes.
 TYPED_TEST(OsContractTest, ACurrentDirectoryPastTheLimitIsNone) {
   Os& os = this->world_.os();
-  for (const std::size_t length : {std::size_t{259}, std::size_t{261}}) {
-    SCOPED_TRACE(length);
-    const std::optional<std::string> directory = this->world_.EnterDirectoryOf(length);
+  struct Row {
+    std::size_t length;
+    std::string character;
+  };
+  std::vector<Row> rows = {{259, "d"}, {261, "d"}};
+  const std::optional<std::string> wide = DoubleByteCharacter(os);
+  if (wide) rows.insert(rows.end(), {{259, *wide}, {260, *wide}, {261, *wide}});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.length) + (row.character == "d" ? "" : ", double-byte"));
+    const std::optional<std::string> directory =
+        this->world_.EnterDirectoryOf(row.length, row.character);
     if (!directory) {
       std::printf("[   NOTE   ] %s: the layer cannot be put in a directory of %zu bytes here\n",
-                  TypeParam::kName, length);
+                  TypeParam::kName, row.length);
       continue;
     }
     const NameAnswer answer = os.CurrentDirectory();
-    if (length < 261) {
+    if (row.length < 261) {
       EXPECT_EQ(answer.name, directory);
       EXPECT_FALSE(answer.limit);
     } else {
       EXPECT_EQ(answer.name, std::nullopt);
       EXPECT_EQ(answer.limit.kind, NameLimit::kCurrentDirectory);
       EXPECT_EQ(answer.limit.limit, 260u);
+      // A single-byte directory this long is past Windows' units already,
+      // which tell no bytes.
+      if (row.character != "d") {
+        EXPECT_EQ(answer.limit.length, 261u);
+      }
     }
   }
 }

@@ -55,14 +55,15 @@ const char* LocaleFromEnvironment() {
 
 // Whether the locale is single-byte without loading it: C and POSIX, and a
 // name whose codeset is UTF-8 ("C.UTF-8", "en_US.utf8@euro"), which names
-// its character set or, missing, leaves the C locale. A locale of one's own
-// (LOCPATH) is loaded and asked.
-//   "C" => true   "ja_JP.UTF-8" => true   "ja_JP.SJIS" => false   "ja_JP" => false
+// its character set or, missing, leaves the C locale. A name without a
+// codeset takes the locale's own (zh_TW is BIG5), and a locale of one's own
+// (LOCPATH) may be anything: those are loaded and asked.
+//   "C" => true   "ja_JP.UTF-8" => true   "ja_JP.SJIS" => false   "zh_TW" => false
 bool IsSingleByteLocale(const char* name) {
   if (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return true;
-  if (getenv("LOCPATH") != nullptr) return false;
   const char* dot = std::strchr(name, '.');
   if (dot == nullptr) return false;
+  if (getenv("LOCPATH") != nullptr) return false;
   // The codeset as the C library normalises it: letters lowered, digits
   // kept, everything else dropped, up to the modifier.
   std::string codeset;

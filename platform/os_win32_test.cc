@@ -132,6 +132,31 @@ TEST_F(WindowsOsTest, ACharacterTheCodePageLacksReadsAsAQuestionMark) {
   SetCurrentDirectoryW(saved);
 }
 
+// The existence test takes what the ANSI call converts, names of up to 260
+// UTF-16 units however many bytes they are (a name past them is told by its
+// bytes); the POSIX layer and the fake count bytes.
+TEST_F(WindowsOsTest, TheExistenceTestCountsUnitsNotBytes) {
+  if (GetACP() != 932) GTEST_SKIP() << "written for code page 932, not " << GetACP();
+  RealWorld world;
+  const std::string base = world.base() + "\\";
+  struct Row {
+    std::size_t units;
+    bool taken;
+  };
+  const Row rows[] = {{259, true}, {260, true}, {261, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.units);
+    // After the base, 表: two bytes, one unit.
+    std::string name = base;
+    for (std::size_t units = Wide(base).size(); units < row.units; ++units) name += "\x95\\";
+    ASSERT_EQ(Wide(name).size(), row.units);
+    const LookupAnswer answer = os_.Lookup(name);
+    EXPECT_EQ(answer.kind, NameKind::kMissing);
+    EXPECT_EQ(answer.limit.kind, row.taken ? NameLimit::kNone : NameLimit::kLookup);
+    EXPECT_EQ(answer.limit.length, row.taken ? 0 : name.size());
+  }
+}
+
 // Wine shows the Unix root as drive Z:, so its full device is there.
 TEST_F(WindowsOsTest, AFullDeviceFailsTheWriteWithDiskFull) {
   const HANDLE full = CreateFileA("Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,

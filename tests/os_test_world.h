@@ -1,12 +1,16 @@
 // A world to work in, for the tests that hold the fake and the real layer
-// to one contract: FakeWorld over FakeOs, RealWorld over RealOs in a fresh
-// temporary directory, with the handles the contract writes to (made through
-// the platform's own API, in os_test_world_posix.cc or os_test_world_win32.cc).
+// to one contract: FakeWorld over FakeOs (FakeCp932World, the same in code
+// page 932), RealWorld over RealOs in a fresh temporary directory, with the
+// handles the contract writes to (made through the platform's own API, in
+// os_test_world_posix.cc or os_test_world_win32.cc).
 #ifndef QUORVEL_TESTS_OS_TEST_WORLD_H_
 #define QUORVEL_TESTS_OS_TEST_WORLD_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/os.h"
@@ -43,12 +47,34 @@ class World {
   // A handle that takes some, but not all, of a write of `size` bytes; none
   // where the system cannot be made to.
   virtual std::optional<Handle> ShortWriter(std::size_t size) = 0;
-  // A directory under base() whose Windows name has `length` bytes, made
-  // and made current for the layer's answers until the world's end; its
-  // name, or none where the layer cannot be put there (the POSIX layer
-  // reads its current directory once a process).
-  virtual std::optional<std::string> EnterDirectoryOf(std::size_t length) = 0;
+  // A directory under base() whose Windows name has `length` bytes, its
+  // elements DirectoryElements of `character`, made and made current for
+  // the layer's answers until the world's end; its name, or none where the
+  // layer cannot be put there (the POSIX layer reads its current directory
+  // once a process).
+  virtual std::optional<std::string> EnterDirectoryOf(std::size_t length,
+                                                      std::string_view character) = 0;
 };
+
+// The elements, each after a backslash, that make `bytes` bytes of a
+// directory's name: up to 100 of `character` each, and a letter where a byte
+// is left that no character fills; none for 1 byte, a backslash alone:
+//   (5, "d") => {"dddd"}   (6, "\x95\\") => {"\x95\\\x95\\d"}   (2, "\x95\\") => {"d"}
+inline std::optional<std::vector<std::string>> DirectoryElements(std::size_t bytes,
+                                                                 std::string_view character) {
+  std::vector<std::string> elements;
+  while (bytes > 0) {
+    if (bytes < 2) return std::nullopt;
+    std::string element;
+    for (int n = 0; n < 100 && 1 + element.size() + character.size() <= bytes; ++n) {
+      element += character;
+    }
+    if (element.empty() || bytes - 1 - element.size() == 1) element += 'd';
+    bytes -= 1 + element.size();
+    elements.push_back(std::move(element));
+  }
+  return elements;
+}
 
 class FakeWorld : public World {
  public:
@@ -77,14 +103,29 @@ class FakeWorld : public World {
     fake_.stdout_write_limit = size / 2;
     return FakeOs::kStdout;
   }
-  std::optional<std::string> EnterDirectoryOf(std::size_t length) override {
-    fake_.cwd = base() + "\\" + std::string(length - base().size() - 1, 'd');
+  std::optional<std::string> EnterDirectoryOf(std::size_t length,
+                                              std::string_view character) override {
+    if (length < base().size()) return std::nullopt;
+    const std::optional<std::vector<std::string>> elements =
+        DirectoryElements(length - base().size(), character);
+    if (!elements) return std::nullopt;
+    std::string name = base();
+    for (const std::string& element : *elements) name += "\\" + element;
+    fake_.cwd = name;
     fake_.AddDirectory(fake_.cwd);
     return fake_.cwd;
   }
 
- private:
+ protected:
   FakeOs fake_;
+};
+
+// The fake reading names in code page 932, where a character may be two
+// bytes.
+class FakeCp932World : public FakeWorld {
+ public:
+  static constexpr char kName[] = "FakeCp932";
+  FakeCp932World() { fake_.code_page = {true, {0x81, 0x9F, 0xE0, 0xFC}}; }
 };
 
 class RealWorld : public World {
@@ -105,7 +146,8 @@ class RealWorld : public World {
   std::optional<Handle> FullDevice() override;
   Handle PipeWithoutReader() override;
   std::optional<Handle> ShortWriter(std::size_t size) override;
-  std::optional<std::string> EnterDirectoryOf(std::size_t length) override;
+  std::optional<std::string> EnterDirectoryOf(std::size_t length,
+                                              std::string_view character) override;
   // The directory as the platform names it: "/tmp/quorvel-os-x" on POSIX,
   // the same as base() on Windows.
   const std::string& dir() const { return dir_; }

@@ -114,6 +114,8 @@ std::optional<Handle> RealWorld::ShortWriter(std::size_t size) {
 // The layer reads the current directory once a process, so no test can
 // move it; tests/stress/deep_directory_test.cc starts the tool in such
 // directories instead.
-std::optional<std::string> RealWorld::EnterDirectoryOf(std::size_t) { return std::nullopt; }
+std::optional<std::string> RealWorld::EnterDirectoryOf(std::size_t, std::string_view) {
+  return std::nullopt;
+}
 
 }  // namespace quorvel

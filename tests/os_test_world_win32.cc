@@ -2,11 +2,12 @@
 // the temporary directory, made and removed through the Win32 API.
 #include <windows.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/os_test_world.h"
 
@@ -128,20 +129,21 @@ std::optional<Handle> RealWorld::ShortWriter(std::size_t) { return std::nullopt;
 
 // Made by the wide calls, which take a name past MAX_PATH; Wine makes any
 // directory current, Windows none of more than MAX_PATH - 2 characters.
-std::optional<std::string> RealWorld::EnterDirectoryOf(std::size_t length) {
+std::optional<std::string> RealWorld::EnterDirectoryOf(std::size_t length,
+                                                       std::string_view character) {
   if (saved_cwd_.empty()) {
     std::wstring saved(32768, L'\0');
     const DWORD size = GetCurrentDirectoryW(static_cast<DWORD>(saved.size()), &saved[0]);
     if (size == 0 || size >= saved.size()) return std::nullopt;
     saved_cwd_ = saved.substr(0, size);
   }
+  if (length < dir_.size()) return std::nullopt;
+  const std::optional<std::vector<std::string>> elements =
+      DirectoryElements(length - dir_.size(), character);
+  if (!elements) return std::nullopt;
   std::string name = dir_;
-  while (name.size() < length) {
-    // A backslash and at least one letter, leaving nothing or room for both.
-    const std::size_t left = length - name.size();
-    if (left < 2) return std::nullopt;
-    const std::size_t letters = left - 1 > 100 ? std::min<std::size_t>(100, left - 3) : left - 1;
-    name += "\\" + std::string(letters, 'd');
+  for (const std::string& element : *elements) {
+    name += "\\" + element;
     CreateDirectoryW(Long(Wide(name)).c_str(), nullptr);
   }
   if (!SetCurrentDirectoryW(Wide(name).c_str())) return std::nullopt;
