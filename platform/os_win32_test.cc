@@ -157,6 +157,36 @@ TEST_F(WindowsOsTest, TheExistenceTestCountsUnitsNotBytes) {
   }
 }
 
+// Under WOW64 a name through Sysnative is handed to the link call as the
+// System32 name it stands for, but only a name the ANSI call would take:
+// one of more than MAX_PATH units stays as given, and Sysnative names
+// nothing with the redirection off, however short its full name. Wine
+// resolves Sysnative even then, and its ANSI calls take longer names, so
+// there the link is made either way.
+TEST_F(WindowsOsTest, UnderWow64ANameTheAnsiCallRefusesIsNotMadeNative) {
+  BOOL wow64 = FALSE;
+  if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) GTEST_SKIP() << "not under WOW64";
+  if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "Wine resolves Sysnative with the redirection off";
+  }
+  RealWorld world;
+  world.MakeFile("org", "x");
+  char windows[MAX_PATH];
+  const UINT size = GetSystemWindowsDirectoryA(windows, MAX_PATH);
+  ASSERT_TRUE(size > 0 && size < MAX_PATH);
+  const std::string leaf = "quorvel_long_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  std::string climbs;
+  while (climbs.size() < MAX_PATH) climbs += "x\\..\\";
+  const std::string link = std::string(windows) + "\\Sysnative\\" + climbs + leaf;
+  const std::wstring real = Wide(std::string(windows) + "\\Sysnative\\" + leaf);
+
+  const OsStatus status = os_.CreateLink(link, world.base() + "\\org");
+  const bool made = GetFileAttributesW(real.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (made) DeleteFileW(real.c_str());
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(made);
+}
+
 // Wine shows the Unix root as drive Z:, so its full device is there.
 TEST_F(WindowsOsTest, AFullDeviceFailsTheWriteWithDiskFull) {
   const HANDLE full = CreateFileA("Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
