@@ -414,9 +414,7 @@ TEST_F(LinkCommandTest, WithoutStandardOutputTheReportGoesToStandardError) {
 }
 
 TEST_F(LinkCommandTest, StartUpLoadsTheLeadByteSet) {
-  os_.code_page.double_byte = true;
-  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
-  std::copy(std::begin(cp932), std::end(cp932), os_.code_page.lead_byte_bounds);
+  os_.code_page = kCp932Report;
   os_.AddFile("C:\\work\\\x95\\.txt");  // 表.txt
   EXPECT_EQ(Run({"\x95\\.txt"}), StatusOf(Outcome::kLinked));
   EXPECT_TRUE(Exists("C:\\work\\\x95\\_HardLink1.txt"));

@@ -25,8 +25,8 @@ std::string Told(const NameLimit& limit) {
 // every byte as a character.
 std::optional<std::string> DoubleByteCharacter(Os& os) {
   const CodePageReport report = os.ReportCodePage();
-  const uint8_t cp932[12] = {0x81, 0x9F, 0xE0, 0xFC};
-  if (!report.double_byte || std::memcmp(report.lead_byte_bounds, cp932, sizeof cp932) != 0) {
+  if (!report.double_byte || std::memcmp(report.lead_byte_bounds, kCp932Report.lead_byte_bounds,
+                                         sizeof report.lead_byte_bounds) != 0) {
     return std::nullopt;
   }
   return "\x95\\";

@@ -18,6 +18,10 @@
 
 namespace quorvel {
 
+// Code page 932 (Shift-JIS) as the system reports it, for a fake or a real
+// layer's report to be held to.
+inline constexpr CodePageReport kCp932Report = {true, {0x81, 0x9F, 0xE0, 0xFC}};
+
 class FakeOs : public Os {
  public:
   static constexpr Handle kStdout = 1;

@@ -15,7 +15,7 @@ namespace {
 // Windows counts UTF-16 units (platform/os_win32_test.cc).
 TEST(FakeOsTest, TheExistenceTestCountsBytesAsThePosixLayerDoes) {
   FakeOs os;
-  os.code_page = {true, {0x81, 0x9F, 0xE0, 0xFC}};
+  os.code_page = kCp932Report;
   // "C:\d\" and 表 (0x95 0x5C, one character of two bytes) up to `bytes`.
   const auto named = [](std::size_t bytes) {
     std::string name = "C:\\d\\";

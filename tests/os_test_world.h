@@ -125,7 +125,7 @@ class FakeWorld : public World {
 class FakeCp932World : public FakeWorld {
  public:
   static constexpr char kName[] = "FakeCp932";
-  FakeCp932World() { fake_.code_page = {true, {0x81, 0x9F, 0xE0, 0xFC}}; }
+  FakeCp932World() { fake_.code_page = kCp932Report; }
 };
 
 class RealWorld : public World {
