@@ -32,19 +32,6 @@ std::optional<std::string> DoubleByteCharacter(Os& os) {
   return "\x95\\";
 }
 
-// `bytes` bytes of `character`, after a letter when one byte is left, and
-// how many characters they are.
-struct Text {
-  std::string bytes;
-  std::size_t characters;
-};
-Text Repeated(const std::string& character, std::size_t bytes) {
-  Text text{std::string(bytes % character.size(), 'y'), bytes % character.size()};
-  for (std::size_t i = 0; i < bytes / character.size(); ++i) text.bytes += character;
-  text.characters += bytes / character.size();
-  return text;
-}
-
 template <typename T>
 class OsContractTest : public ::testing::Test {
  protected:

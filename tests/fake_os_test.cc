@@ -7,6 +7,7 @@
 #include <string>
 
 #include "names/name_limits.h"
+#include "tests/os_test_world.h"
 
 namespace quorvel {
 namespace {
@@ -18,10 +19,8 @@ TEST(FakeOsTest, TheExistenceTestCountsBytesAsThePosixLayerDoes) {
   os.code_page = kCp932Report;
   // "C:\d\" and 表 (0x95 0x5C, one character of two bytes) up to `bytes`.
   const auto named = [](std::size_t bytes) {
-    std::string name = "C:\\d\\";
-    if ((bytes - name.size()) % 2 != 0) name += 'y';
-    while (name.size() < bytes) name += "\x95\\";
-    return name;
+    const std::string base = "C:\\d\\";
+    return base + Repeated("\x95\\", bytes - base.size()).bytes;
   };
   struct Row {
     std::string name;

@@ -76,6 +76,20 @@ inline std::optional<std::vector<std::string>> DirectoryElements(std::size_t byt
   return elements;
 }
 
+// `bytes` bytes of `character`, after a letter for what no whole character
+// fills, and how many characters they are:
+//   ("\x95\\", 5) => {"y\x95\\\x95\\", 3}   ("y", 2) => {"yy", 2}
+struct Text {
+  std::string bytes;
+  std::size_t characters;
+};
+inline Text Repeated(std::string_view character, std::size_t bytes) {
+  Text text{std::string(bytes % character.size(), 'y'), bytes % character.size()};
+  for (std::size_t i = 0; i < bytes / character.size(); ++i) text.bytes += character;
+  text.characters += bytes / character.size();
+  return text;
+}
+
 class FakeWorld : public World {
  public:
   static constexpr char kName[] = "Fake";  // in the names of typed tests

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "tests/os_test_world.h"
 #include "tests/tool_runner.h"
 
 namespace quorvel {
@@ -160,11 +161,7 @@ TEST_P(DoubleByteLocaleTest, TheLimitsCountBytesAndTheConversionCharacters) {
   ASSERT_LT(base.size(), 50u) << "a temporary directory too long for the names below";
   // A leaf of `wide` that makes base and leaf `bytes` bytes, after a letter
   // when one is left: about half as many characters.
-  const auto leaf = [&](std::size_t bytes) {
-    std::string text((bytes - base.size()) % 2, 'y');
-    while (base.size() + text.size() < bytes) text += wide;
-    return text;
-  };
+  const auto leaf = [&](std::size_t bytes) { return Repeated(wide, bytes - base.size()).bytes; };
   // A name of `characters` characters, more bytes, that climbs back to the
   // base: 40 of wide\..\ (200 characters, 240 bytes), then letters.
   std::string climbs;
