@@ -87,9 +87,10 @@ def machine(exe):
 FAULTING_WRITE = "quorvel_probe_WriteThroughNull"
 
 
-def faulting_write_place():
-    """The probe's preferred image base, and where its faulting write lies
-    there: [start, end), from the linker's map beside it."""
+def assert_at_faulting_write(case, address, image=None):
+    """Fails `case` unless `address` lies in the probe's faulting write, as
+    the linker's map beside the probe places it: an address of the probe
+    loaded at `image`, or, without it, where it prefers to be."""
     with open(OPTIONS.probe + ".map") as f:
         text = f.read()
     base = re.search(r"^\s+0x([0-9a-f]+)\s+__image_base__ = ", text, re.M)
@@ -97,8 +98,12 @@ def faulting_write_place():
                       text, re.M)
     if not (base and place):
         raise AssertionError(f"{OPTIONS.probe}.map places no image base or {FAULTING_WRITE}")
+    if image is not None:
+        address = address - image + int(base.group(1), 16)
     start = int(place.group(1), 16)
-    return int(base.group(1), 16), start, start + int(place.group(2), 16)
+    end = start + int(place.group(2), 16)
+    case.assertTrue(start <= address < end,
+                    f"{address:#x} is not in {FAULTING_WRITE} [{start:#x}, {end:#x})")
 
 
 # A division by zero inside the route's handler, where an access violation
@@ -360,10 +365,7 @@ class DefaultFailureHandlerTest(WineCase):
                          rb"2 parameters 0*1 0+, context at ([0-9A-Fa-f]+)\r\n", run.stderr)
         self.assertIsNotNone(shown, run.stderr)
         address, image, pc = (int(group, 16) for group in shown.groups())
-        base, start, end = faulting_write_place()
-        self.assertTrue(start <= address - image + base < end,
-                        f"{address - image + base:#x} is not in {FAULTING_WRITE} "
-                        f"[{start:#x}, {end:#x})")
+        assert_at_faulting_write(self, address, image)
         self.assertEqual(pc, address, f"the context is at {pc:#x}, the fault at {address:#x}")
         self.assertEqual(run.stderr[shown.end():],
                          b"quorvel: access violation (exception C0000005)\r\n")
@@ -598,14 +600,10 @@ class StockPrefixTest(WineCase):
                              rb" at address ([0-9A-F]+) \(thread [0-9a-f]+\), starting debugger\.\.\.\n",
                              run.stderr)
         self.assertIsNotNone(announced, run.stderr)
-        _, start, end = faulting_write_place()
-        self.assertTrue(start <= int(announced.group(1), 16) < end,
-                        f"{announced.group(1).decode()} is not in {FAULTING_WRITE} "
-                        f"[{start:#x}, {end:#x})")
+        assert_at_faulting_write(self, int(announced.group(1), 16))
         self.assertNotIn(b"quorvel:", run.stderr)
         self.assertNotIn(b"org: ", run.stdout)
         self.assertEqual(run.code, 0xC0000005)
-
 
     def test_a_fault_inside_the_handler_gets_the_crash_report(self):
         """A fault inside the route's handler (HANDLER_FAULTS) is the
